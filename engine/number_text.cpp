@@ -1,0 +1,183 @@
+#include "engine/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace mwu {
+namespace {
+
+constexpr bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Walks a text byte by byte with the ignored bytes skipped.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) { Skip(); }
+
+  [[nodiscard]] bool AtEnd() const { return pos_ >= text_.size(); }
+  [[nodiscard]] char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+  void Advance() {
+    ++pos_;
+    Skip();
+  }
+  [[nodiscard]] bool PeekDigit() const { return !AtEnd() && IsDigit(text_[pos_]); }
+  [[nodiscard]] std::size_t Position() const { return pos_; }
+  void Rewind(std::size_t pos) { pos_ = pos; }
+
+ private:
+  void Skip() {
+    while (pos_ < text_.size() && IsIgnored(text_[pos_])) ++pos_;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// Appends the digits at the scanner's position to `out`; returns how many.
+std::size_t TakeDigits(Scanner& scan, std::string& out) {
+  std::size_t count = 0;
+  while (scan.PeekDigit()) {
+    out.push_back(scan.Peek());
+    scan.Advance();
+    ++count;
+  }
+  return count;
+}
+
+// The value of a digit string that from_chars found out of range: decides
+// between overflow and underflow from the decimal exponent of its first
+// significant digit.
+double OutOfRangeValue(std::string_view mantissa_int, std::string_view mantissa_frac,
+                       std::string_view exponent, bool negative) {
+  // Position of the first non-zero mantissa digit, as a power of ten.
+  long long magnitude = 0;
+  if (auto nz = mantissa_int.find_first_not_of('0'); nz != std::string_view::npos) {
+    magnitude = static_cast<long long>(mantissa_int.size() - nz) - 1;
+  } else if (auto fz = mantissa_frac.find_first_not_of('0'); fz != std::string_view::npos) {
+    magnitude = -static_cast<long long>(fz) - 1;
+  }
+  // Exponents beyond any double's range only need their sign and size class.
+  constexpr long long kCap = 1'000'000'000;
+  bool exp_negative = !exponent.empty() && exponent.front() == '-';
+  long long exp_value = 0;
+  for (char c : exponent) {
+    if (IsDigit(c) && exp_value < kCap) exp_value = exp_value * 10 + (c - '0');
+  }
+  long long total = magnitude + (exp_negative ? -exp_value : exp_value);
+  double result = total > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -result : result;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+  Scanner scan(text);
+  bool negative = false;
+  if (scan.Peek() == '+' || scan.Peek() == '-') {
+    negative = scan.Peek() == '-';
+    scan.Advance();
+  }
+  // The number is rebuilt without the ignored bytes, with "e" for any
+  // exponent letter, in the form from_chars accepts.
+  std::string digits = "0";  // a lead zero makes ".5" a complete mantissa
+  std::size_t int_count = TakeDigits(scan, digits);
+  std::size_t frac_count = 0;
+  if (scan.Peek() == '.') {
+    std::size_t before_point = scan.Position();
+    scan.Advance();
+    if (scan.PeekDigit()) {
+      digits.push_back('.');
+      frac_count = TakeDigits(scan, digits);
+    } else {
+      scan.Rewind(before_point);
+    }
+  }
+  if (int_count + frac_count == 0) return 0.0;
+  std::size_t mantissa_size = digits.size();
+
+  char letter = scan.Peek();
+  if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+    scan.Advance();
+    std::string exponent = "e";
+    if (scan.Peek() == '+' || scan.Peek() == '-') {
+      exponent.push_back(scan.Peek());
+      scan.Advance();
+    }
+    if (TakeDigits(scan, exponent) > 0) digits += exponent;
+  }
+
+  double value = 0.0;
+  const char* first = digits.data();
+  const char* last = first + digits.size();
+  auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc::result_out_of_range) {
+    std::string_view all(digits);
+    std::string_view mantissa = all.substr(0, mantissa_size);
+    std::size_t point = mantissa.find('.');
+    std::string_view int_part =
+        mantissa.substr(1, point == std::string_view::npos ? point : point - 1);
+    std::string_view frac_part =
+        point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    std::string_view exponent = all.substr(mantissa_size);
+    if (!exponent.empty()) exponent.remove_prefix(1);  // the "e"
+    return OutOfRangeValue(int_part, frac_part, exponent, negative);
+  }
+  return negative ? -value : value;
+}
+
+std::string FormatNumber(double value) {
+  std::string out(1, std::signbit(value) && value != 0.0 ? '-' : ' ');
+  if (std::isnan(value)) return " NaN";
+  if (std::isinf(value)) return out + "Inf";
+  if (value == 0.0) return out + "0";
+
+  // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
+  char buffer[40];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                    std::chars_format::scientific, 14);
+  (void)error;  // 40 bytes always hold 15 digits and a three-digit exponent
+  std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
+  std::size_t e_pos = sci.find('e');
+  int exponent = 0;
+  std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                  exponent);
+  std::string digits;
+  digits.push_back(sci[0]);
+  digits.append(sci.substr(2, e_pos - 2));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  if (exponent >= 15 || exponent < -4) {
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    int magnitude = std::abs(exponent);
+    if (magnitude < 10) out.push_back('0');
+    out += std::to_string(magnitude);
+    return out;
+  }
+  if (exponent < 0) {
+    out.push_back('.');
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+    return out;
+  }
+  auto int_digits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= int_digits) {
+    out += digits;
+    out.append(int_digits - digits.size(), '0');
+  } else {
+    out.append(digits, 0, int_digits);
+    out.push_back('.');
+    out.append(digits, int_digits);
+  }
+  return out;
+}
+
+}  // namespace mwu

@@ -1,0 +1,48 @@
+#ifndef MWU_ENGINE_NUMBER_TEXT_H
+#define MWU_ENGINE_NUMBER_TEXT_H
+
+#include <string>
+#include <string_view>
+
+namespace mwu {
+
+// Reads the number at the start of `text`, locale-independently.
+//
+// Blanks, tabs and line feeds are skipped wherever they stand, also between
+// digits ("3 4" reads as 34). Of the remaining bytes the longest start of the
+// form [+-] digits [. digits] [(E|e|D|d) [+-] digits] is read; at least one
+// digit must stand in the mantissa, on either side of the point (".5", "5.").
+// The first byte that cannot continue the number ends it, so "12.5kg" is 12.5,
+// "1,5" is 1 and "7 : A" is 7. Any other byte, also a carriage return, a NUL,
+// a no-break space or a Unicode minus, ends the number.
+//
+// A text with no digit at its start reads as 0; "&" has no special meaning, so
+// "&H10" reads as 0. The conversion is correctly rounded. A magnitude too large
+// for a double reads as plus or minus infinity, one too small as the correctly
+// rounded subnormal value or a zero of the same sign. Never fails, never
+// returns NaN.
+[[nodiscard]] double ReadNumber(std::string_view text);
+
+// Writes `value` the way every result box and rank suffix shows it.
+//
+// The first character is the sign position: a blank for zero (also -0) and
+// positive values, "-" for negative ones. The magnitude follows, rounded to 15
+// significant digits, with trailing zeros after the point dropped, the point
+// dropped when nothing follows it, and no digit before the point when the
+// magnitude is below 1: 210 -> " 210", 2.5 -> " 2.5", 0.05 -> " .05",
+// -1.96 -> "-1.96".
+//
+// Magnitudes (after rounding) of 1E15 and above or below 1E-4 use an exponent
+// form: one digit, the remaining significant digits after a point when there
+// are any, "E", the exponent's sign and at least two exponent digits:
+// 1E15 -> " 1E+15", -2.5E-7 -> "-2.5E-07". Infinities are written " Inf" and
+// "-Inf", NaN " NaN"; ReadNumber reads those as 0.
+//
+// ReadNumber(FormatNumber(x)) == x for every x of at most 15 significant
+// digits, which covers every count, rank, rank sum, U value and rounded
+// deviate the program shows.
+[[nodiscard]] std::string FormatNumber(double value);
+
+}  // namespace mwu
+
+#endif  // MWU_ENGINE_NUMBER_TEXT_H

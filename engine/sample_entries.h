@@ -1,0 +1,19 @@
+#ifndef MWU_ENGINE_SAMPLE_ENTRIES_H
+#define MWU_ENGINE_SAMPLE_ENTRIES_H
+
+#include <string_view>
+
+#include "engine/entry_list.h"
+
+namespace mwu {
+
+// Appends one entry to `entries` for every line of `sample`: the line exactly
+// as typed (blanks kept, nothing trimmed or validated) followed by `suffix`.
+// Lines end at CR LF, at a lone CR and at a lone LF; a line break at the very
+// end of the text adds no entry, but an empty line before it does (its number
+// reads as 0). Never removes or reorders entries; returns how many it added.
+long long AddSampleEntries(std::string_view sample, std::string_view suffix, EntryList& entries);
+
+}  // namespace mwu
+
+#endif  // MWU_ENGINE_SAMPLE_ENTRIES_H

@@ -1,0 +1,52 @@
+#ifndef MWU_ENGINE_U_TEST_H
+#define MWU_ENGINE_U_TEST_H
+
+// The Mann-Whitney U test on two unpaired samples, computed from the texts a
+// user types: one value per line. Every number travels as text, read with
+// ReadNumber and written with FormatNumber.
+
+#include <string>
+#include <string_view>
+
+#include "engine/entry_list.h"
+#include "engine/number_text.h"
+#include "engine/ranking.h"
+#include "engine/sample_entries.h"
+
+namespace mwu {
+
+// Everything one computation shows.
+struct TestResult {
+  EntryList combined, ranksA, ranksB;  // ranked entries: all, then by sample
+  long long countA = 0, countB = 0;    // sample sizes nA and nB
+  double rankSumA = 0, rankSumB = 0, uA = 0, uB = 0;
+  std::string uText;    // FormatNumber of the smaller U; of U(A) on a tie
+  std::string verdict;  // "Consult a Statistical Table", or the deviate line,
+                        // CR LF, and for |z| > 1.96 the significance line
+};
+
+// Appends to `ranks` every entry of the ranked list `combined` that belongs
+// to the sample tagged `tag` ('A' or 'B'), in list order, and returns the sum
+// of their ranks. An entry's rank is the text after its last " : " and its tag
+// is the letter just before that separator, so a value text that contains "A"
+// or "B" never puts an entry into the wrong sample.
+double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks);
+
+// Rounds a deviate to two decimals, halves towards plus infinity.
+[[nodiscard]] double RoundDeviate(double z);
+
+// The significance text for samples of nA and nB values whose U statistic is
+// shown as `uText`: below 20 values in either sample, "Consult a Statistical
+// Table"; otherwise "Standard Normal Deviate = " with the deviate rounded to
+// two decimals (no tie or continuity correction), CR LF, and
+// " This is significant at the P<=0.05" when the rounded |z| exceeds 1.96.
+[[nodiscard]] std::string SignificanceText(long long countA, long long countB,
+                                           std::string_view uText);
+
+// The whole test on the text of sample A and the text of sample B. Keeps no
+// state, never fails: text that holds no number reads as 0.
+[[nodiscard]] TestResult ComputeTest(std::string_view sampleA, std::string_view sampleB);
+
+}  // namespace mwu
+
+#endif  // MWU_ENGINE_U_TEST_H

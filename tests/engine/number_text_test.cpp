@@ -1,0 +1,131 @@
+#include "engine/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace mwu {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct ReadCase {
+  std::string text;
+  double expected;
+};
+
+// Each row is printed on failure, so the text that went wrong is visible.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class ReadNumberTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadNumberTest, ReadsTheNumberAtTheStart) {
+  const ReadCase& c = GetParam();
+  const double got = ReadNumber(c.text);
+  EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(std::signbit(got), std::signbit(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadNumberTest,
+    ::testing::Values(
+        // Plain numbers, signs, points and exponents.
+        ReadCase{"-3.25e1 : B", -32.5}, ReadCase{"+7", 7}, ReadCase{".5", 0.5},
+        ReadCase{"-.45", -0.45}, ReadCase{"5.", 5}, ReadCase{"0.1", 0.1}, ReadCase{"1.5D2", 150},
+        ReadCase{"2d-1", 0.2}, ReadCase{"1E+3", 1000},
+        // Blanks, tabs and line feeds are ignored anywhere, also inside numbers.
+        ReadCase{"3 4", 34}, ReadCase{" \t-\n1 . 2 e 1 ", -12}, ReadCase{"7 : A", 7},
+        // The first byte that cannot continue the number ends it.
+        ReadCase{"12.5kg", 12.5}, ReadCase{"1,5", 1}, ReadCase{"1.2.3", 1.2}, ReadCase{"1e", 1},
+        ReadCase{"1e+", 1}, ReadCase{"1e+x5", 1}, ReadCase{"1\r2", 1},
+        ReadCase{"1\0"s
+                 "2",
+                 1},
+        ReadCase{"1\xC2\xA0"
+                 "2",
+                 1},
+        // No digit at the start reads as 0.
+        ReadCase{"", 0}, ReadCase{"-", 0}, ReadCase{".", 0}, ReadCase{" : A", 0}, ReadCase{"NA", 0},
+        ReadCase{"&H10", 0},
+        ReadCase{"\xE2\x88\x92"
+                 "5",
+                 0},
+        ReadCase{"\r5", 0}, ReadCase{"e5", 0},
+        // Out of range and very long texts.
+        ReadCase{"1E400", kInf}, ReadCase{"-1E400", -kInf}, ReadCase{"1e-400", 0},
+        ReadCase{"-1e-400", -0.0}, ReadCase{"0.0001e400", kInf}, ReadCase{"1000e-400", 0},
+        ReadCase{"1e99999999999999999999", kInf}, ReadCase{"0e99999999999999999999", 0},
+        ReadCase{"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
+        ReadCase{"1" + std::string(299, '0'), 1e299}, ReadCase{"1" + std::string(400, '0'), kInf},
+        ReadCase{"." + std::string(400, '0') + "1", 0},
+        ReadCase{"0." + std::string(300, '0') + "1e305", 1e4}));
+
+struct FormatCase {
+  double value;
+  std::string expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.value << " -> \"" << c.expected << '"';
+}
+
+class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatNumberTest, WritesSignPositionAndFifteenDigits) {
+  EXPECT_EQ(FormatNumber(GetParam().value), GetParam().expected);
+}
+
+// The same rows read back: every finite text FormatNumber writes is a number
+// ReadNumber understands, equal to the value up to the 15-digit rounding.
+TEST_P(FormatNumberTest, ReadsBackToTheRoundedValue) {
+  const double value = GetParam().value;
+  const double back = ReadNumber(GetParam().expected);
+  EXPECT_NEAR(back, value, std::fabs(value) * 1e-14);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormatNumberTest,
+    ::testing::Values(
+        // Sign position.
+        FormatCase{0, " 0"}, FormatCase{-0.0, " 0"}, FormatCase{12, " 12"}, FormatCase{210, " 210"},
+        FormatCase{-1.96, "-1.96"}, FormatCase{-5.41, "-5.41"},
+        // Trailing zeros and points dropped; no digit before the point below 1.
+        FormatCase{3.0, " 3"}, FormatCase{2.5, " 2.5"}, FormatCase{0.5, " .5"},
+        FormatCase{0.05, " .05"}, FormatCase{-0.45, "-.45"}, FormatCase{0.1 + 0.2, " .3"},
+        FormatCase{123456.789, " 123456.789"}, FormatCase{1000000, " 1000000"},
+        // Rounded to 15 significant digits.
+        FormatCase{1.0 / 3.0, " .333333333333333"}, FormatCase{2.0 / 3.0, " .666666666666667"},
+        FormatCase{999999999999999, " 999999999999999"}, FormatCase{0.0001, " .0001"},
+        // Exponent form at 1E15 and above and below 1E-4.
+        FormatCase{1e15, " 1E+15"}, FormatCase{9999999999999999.0, " 1E+16"},
+        FormatCase{0.00001, " 1E-05"}, FormatCase{-2.5e-7, "-2.5E-07"},
+        FormatCase{1.5e300, " 1.5E+300"},
+        FormatCase{std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-324"}));
+
+// A sample value of 1E400 reads as infinity; it is never shown as a result,
+// but writing it must still give a sign position and a word.
+TEST(FormatNumber, Infinities) {
+  EXPECT_EQ(FormatNumber(kInf), " Inf");
+  EXPECT_EQ(FormatNumber(-kInf), "-Inf");
+}
+
+// Every count, rank, rank sum and U value is an integer or a half, and every
+// deviate has two decimals: all of them must survive the trip through text.
+TEST(NumberTextRoundTrip, ShownValuesReadBackExactly) {
+  for (long long i = -200000; i <= 200000; ++i) {
+    const double half = static_cast<double>(i) / 2.0;
+    ASSERT_EQ(ReadNumber(FormatNumber(half)), half) << half;
+    const double deviate = static_cast<double>(i) / 100.0;  // as a rounded deviate is formed
+    ASSERT_EQ(ReadNumber(FormatNumber(deviate)), deviate) << deviate;
+  }
+  for (double big : {1e12 + 0.5, 99999999999999.5, 999999999999999.0}) {
+    EXPECT_EQ(ReadNumber(FormatNumber(big)), big) << FormatNumber(big);
+  }
+}
+
+}  // namespace
+}  // namespace mwu
