@@ -1,0 +1,305 @@
+#include "window/form1.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Text of any of the window's text boxes, whichever kind it is.
+QString BoxText(const QWidget* box) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+  return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
+}
+
+QStringList ListItems(const QListView* list) {
+  QStringList items;
+  const QAbstractItemModel* model = list->model();
+  for (int row = 0; row < model->rowCount(); ++row) items << model->index(row, 0).data().toString();
+  return items;
+}
+
+QString Caption(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (const auto* button = qobject_cast<const QPushButton*>(w)) return button->text();
+  return w->toolTip();
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Form1> form_;
+
+  template <typename T = QWidget>
+  T* control(const QString& name) const {
+    T* w = form_->findChild<T*>(name);
+    if (!w) qFatal("no control named %s", qPrintable(name));
+    return w;
+  }
+
+  // Types a sample the way a user does: characters and Return keys.
+  void typeLines(const QString& box, const QStringList& lines) {
+    QWidget* w = control(box);
+    QTest::mouseClick(w, Qt::LeftButton);
+    for (const QString& line : lines) {
+      QTest::keyClicks(w, line);
+      QTest::keyClick(w, Qt::Key_Return);
+    }
+  }
+
+  void clickCompute() { QTest::mouseClick(control("Command1"), Qt::LeftButton); }
+
+ private slots:
+  void init() {
+    form_ = std::make_unique<Form1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+  void cleanup() { form_.reset(); }
+
+  // State: a new window. Expected: every control where it belongs, with its
+  // caption and font; 805 x 554 pixels of client area.
+  void layout_data();
+  void layout();
+  void captionsFitTheirControls();
+  void paddedCaptionsStandOverTheirControls();
+  void yellowBehindEverything();
+  void opensEmptyWithFocusInSampleA();
+  void tabWalksTheFocusOrder();
+  void computeShowsTheTypicalRun();
+  void computeWithEmptyBoxes();
+  void secondComputeShowsOnlyNewEntries();
+  void exitEndsTheProgram_data();
+  void exitEndsTheProgram();
+};
+
+void Form1Test::layout_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QRect>("geometry");   // pixels: twips / 15
+  QTest::addColumn<QString>("caption");  // label or button caption, else tooltip
+  QTest::addColumn<double>("points");    // 0: the window's default font
+  QTest::addColumn<bool>("bold");
+
+  const QString b23(23, QLatin1Char(' '));
+  const QString b42(42, QLatin1Char(' '));
+  const QString b5(5, QLatin1Char(' '));
+  // clang-format off
+  QTest::newRow("Label1")   << "QLabel" << QRect(48, 16, 113, 25) << "SAMPLE 'A' RESULTS" << 0.0 << false;
+  QTest::newRow("Text1")    << "QPlainTextEdit" << QRect(48, 72, 105, 265) << "" << 9.75 << true;
+  QTest::newRow("Label2")   << "QLabel" << QRect(192, 16, 137, 25) << "SAMPLE 'B' RESULTS" << 0.0 << false;
+  QTest::newRow("Text2")    << "QPlainTextEdit" << QRect(192, 72, 105, 265) << "" << 9.75 << true;
+  QTest::newRow("Label3")   << "QLabel" << QRect(344, 16, 129, 41) << "Combined and Sorted 'A' and 'B' results" << 0.0 << false;
+  QTest::newRow("List1")    << "QListView" << QRect(344, 80, 121, 260) << "Your sorted data" << 9.75 << true;
+  QTest::newRow("Command1") << "QPushButton" << QRect(512, 8, 89, 41) << "COMPUTE" << 0.0 << false;
+  QTest::newRow("Command2") << "QPushButton" << QRect(608, 8, 89, 41) << "EXIT" << 0.0 << false;
+  QTest::newRow("Label8")   << "QLabel" << QRect(512, 56, 257, 17) << "Sample 'A' Ranks" + b23 + "Sample 'B' Ranks" << 0.0 << false;
+  QTest::newRow("List2")    << "QListView" << QRect(504, 80, 105, 264) << "" << 0.0 << false;
+  QTest::newRow("List3")    << "QListView" << QRect(656, 80, 105, 264) << "" << 0.0 << false;
+  QTest::newRow("Label4")   << "QLabel" << QRect(48, 352, 89, 17) << "Count of 'A'" << 0.0 << false;
+  QTest::newRow("Text3")    << "QLineEdit" << QRect(48, 376, 89, 25) << "" << 9.75 << true;
+  QTest::newRow("Label5")   << "QLabel" << QRect(192, 352, 73, 17) << "Count of 'B'" << 0.0 << false;
+  QTest::newRow("Text4")    << "QLineEdit" << QRect(192, 376, 89, 27) << "" << 9.75 << true;
+  QTest::newRow("Label6")   << "QLabel" << QRect(504, 352, 89, 17) << "Rank Sum A" << 0.0 << false;
+  QTest::newRow("Text5")    << "QLineEdit" << QRect(504, 376, 65, 25) << "" << 0.0 << false;
+  QTest::newRow("Label7")   << "QLabel" << QRect(656, 352, 89, 17) << "Rank Sum B" << 0.0 << false;
+  QTest::newRow("Text6")    << "QLineEdit" << QRect(656, 376, 65, 27) << "" << 0.0 << false;
+  QTest::newRow("Label9")   << "QLabel" << QRect(504, 416, 249, 17) << b5 + "U(A)" + b42 + "U(B)" << 0.0 << false;
+  QTest::newRow("Text7")    << "QLineEdit" << QRect(504, 432, 65, 25) << "" << 0.0 << false;
+  QTest::newRow("Text8")    << "QLineEdit" << QRect(656, 432, 65, 25) << "" << 0.0 << false;
+  QTest::newRow("Label10")  << "QLabel" << QRect(48, 416, 185, 33) << "Mann-Whitney U =" << 13.5 << true;
+  QTest::newRow("Text9")    << "QLineEdit" << QRect(248, 416, 105, 33) << "" << 13.5 << true;
+  QTest::newRow("Label11")  << "QLabel" << QRect(48, 464, 129, 25) << "Significance :" << 12.0 << true;
+  QTest::newRow("Text10")   << "QPlainTextEdit" << QRect(192, 464, 385, 49) << "" << 12.0 << true;
+  // clang-format on
+}
+
+void Form1Test::layout() {
+  QFETCH(QString, kind);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  QFETCH(double, points);
+  QFETCH(bool, bold);
+  const QWidget* w = control(QString::fromLatin1(QTest::currentDataTag()));
+  QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+  QCOMPARE(w->parentWidget(), form_.get());
+  QCOMPARE(w->geometry(), geometry);
+  QCOMPARE(Caption(w), caption);
+  QCOMPARE(w->font().pointSizeF(), points > 0 ? points : form_->font().pointSizeF());
+  QCOMPARE(w->font().bold(), bold);
+  if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+    QVERIFY(!button->isDefault());
+    QVERIFY(!button->autoDefault());
+  }
+  if (const auto* box = qobject_cast<const QPlainTextEdit*>(w)) {
+    QCOMPARE(box->verticalScrollBarPolicy(),
+             box->objectName() == "Text10" ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    QVERIFY(!box->isReadOnly());
+  }
+  if (const auto* line = qobject_cast<const QLineEdit*>(w)) QVERIFY(!line->isReadOnly());
+  QCOMPARE(form_->size(), QSize(805, 554));
+  QCOMPARE(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 26);
+  QVERIFY(form_->windowTitle().startsWith("Mann-Whitney U Test on Unpaired Samples : mwu-calc "));
+}
+
+// Every label's caption is readable in full: on one line, or wrapped inside
+// a box tall enough for it.
+void Form1Test::captionsFitTheirControls() {
+  for (const QLabel* label : form_->findChildren<QLabel*>()) {
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const QRect needed =
+        label->wordWrap() ? metrics.boundingRect(room, Qt::TextWordWrap, label->text())
+                          : QRect(0, 0, metrics.horizontalAdvance(label->text()), metrics.height());
+    QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+             qPrintable(label->objectName()));
+  }
+  for (const QPushButton* button : form_->findChildren<QPushButton*>()) {
+    QVERIFY(button->sizeHint().width() <= button->width());
+  }
+}
+
+// "Sample 'B' Ranks" starts over List3 and "U(B)" over Text8.
+void Form1Test::paddedCaptionsStandOverTheirControls() {
+  const struct {
+    const char* label;
+    const char* secondHalf;
+    const char* beneath;
+  } rows[] = {{"Label8", "Sample 'B' Ranks", "List3"}, {"Label9", "U(B)", "Text8"}};
+  for (const auto& row : rows) {
+    const auto* label = control<QLabel>(row.label);
+    const QString text = label->text();
+    const QString lead = text.left(text.lastIndexOf(QLatin1String(row.secondHalf)));
+    const QFontMetrics metrics(label->font());
+    const int start = label->x() + metrics.horizontalAdvance(lead);
+    const int end = label->x() + metrics.horizontalAdvance(text);
+    const QRect beneath = control(row.beneath)->geometry();
+    QVERIFY2(start >= beneath.left() && end <= beneath.right() + 1, row.label);
+  }
+}
+
+void Form1Test::yellowBehindEverything() {
+  const QImage image = form_->grab().toImage();
+  const QColor yellow(255, 255, 0);
+  QCOMPARE(image.pixelColor(2, 2), yellow);  // the window itself
+  QCOMPARE(image.pixelColor(790, 540), yellow);
+  QCOMPARE(image.pixelColor(48 + 112, 16 + 24), yellow);  // a label's corner
+  QVERIFY(image.pixelColor(100, 200) != yellow);          // inside Text1
+}
+
+void Form1Test::opensEmptyWithFocusInSampleA() {
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  QCOMPARE(QApplication::focusWidget(), control("Text1"));
+  for (int i = 1; i <= 10; ++i)
+    QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), QString());
+  for (const char* list : {"List1", "List2", "List3"})
+    QCOMPARE(ListItems(control<QListView>(list)), {});
+}
+
+void Form1Test::tabWalksTheFocusOrder() {
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  const QStringList order = {"Text1", "List1", "Command1", "Command2", "Text2",
+                             "Text3", "Text4", "List2",    "Text5",    "Text6",
+                             "List3", "Text7", "Text8",    "Text9",    "Text10"};
+  for (const QString& expected : order) {
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(QApplication::focusWidget()->objectName(), order.front());
+}
+
+// A = 1..20, B = 21..40: ranks 1..40, rank sums 210 and 610, U(A) 400,
+// U(B) 0, U 0, z = -200 / sqrt(20 x 20 x 41 / 12) = -5.41.
+void Form1Test::computeShowsTheTypicalRun() {
+  QStringList a;
+  QStringList b;
+  QStringList combined;
+  for (int v = 1; v <= 20; ++v) a << QString::number(v);
+  for (int v = 21; v <= 40; ++v) b << QString::number(v);
+  for (int v = 1; v <= 40; ++v)
+    combined << QStringLiteral("%1 : %2 :  %1").arg(v).arg(v <= 20 ? 'A' : 'B');
+  typeLines("Text1", a);
+  typeLines("Text2", b);
+  clickCompute();
+
+  QCOMPARE(ListItems(control<QListView>("List1")), combined);
+  QCOMPARE(ListItems(control<QListView>("List2")), combined.mid(0, 20));
+  QCOMPARE(ListItems(control<QListView>("List3")), combined.mid(20));
+  const std::pair<const char*, const char*> boxes[] = {
+      {"Text3", " 20"},
+      {"Text4", " 20"},
+      {"Text5", " 210"},
+      {"Text6", " 610"},
+      {"Text7", " 400"},
+      {"Text8", " 0"},
+      {"Text9", " 0"},
+      {"Text10", "Standard Normal Deviate = -5.41\n This is significant at the P<=0.05"}};
+  for (const auto& [box, shown] : boxes) QCOMPARE(BoxText(control(box)), QString(shown));
+  // The typed samples are left as they were.
+  QCOMPARE(BoxText(control("Text1")), a.join('\n') + '\n');
+}
+
+void Form1Test::computeWithEmptyBoxes() {
+  clickCompute();
+  for (int i = 3; i <= 9; ++i) QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), " 0");
+  for (const char* list : {"List1", "List2", "List3"})
+    QCOMPARE(ListItems(control<QListView>(list)), {});
+  QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table");
+}
+
+void Form1Test::secondComputeShowsOnlyNewEntries() {
+  typeLines("Text1", {"2", "1"});
+  typeLines("Text2", {"2", "1"});
+  clickCompute();
+  QCOMPARE(ListItems(control<QListView>("List1")),
+           QStringList({"1 : A :  1.5", "1 : B :  1.5", "2 : B :  3.5", "2 : A :  3.5"}));
+
+  control<QPlainTextEdit>("Text2")->clear();
+  typeLines("Text2", {"7"});
+  clickCompute();
+  QCOMPARE(ListItems(control<QListView>("List1")),
+           QStringList({"1 : A :  1", "2 : A :  2", "7 : B :  3"}));
+  QCOMPARE(ListItems(control<QListView>("List3")), QStringList({"7 : B :  3"}));
+  QCOMPARE(BoxText(control("Text4")), " 1");
+  QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table");
+}
+
+void Form1Test::exitEndsTheProgram_data() {
+  QTest::addColumn<QString>("action");
+  QTest::newRow("EXIT clicked") << "exit";
+  QTest::newRow("window closed") << "close";
+  QTest::newRow("nothing done: keeps running") << "";
+}
+
+// The real program, started as a child process.
+void Form1Test::exitEndsTheProgram() {
+  QFETCH(QString, action);
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("MWU_TEST_ACTION", action);
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(MWU_TEST_HOOKS_PROGRAM), {});
+  QVERIFY(program.waitForStarted());
+  if (action.isEmpty()) {
+    QVERIFY2(!program.waitForFinished(1000), "the program ended by itself");
+    program.kill();
+    program.waitForFinished();
+    return;
+  }
+  QVERIFY2(program.waitForFinished(30000), "the program kept running");
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

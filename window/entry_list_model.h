@@ -1,0 +1,28 @@
+#ifndef MWU_WINDOW_ENTRY_LIST_MODEL_H
+#define MWU_WINDOW_ENTRY_LIST_MODEL_H
+
+#include <QAbstractListModel>
+
+#include "engine/entry_list.h"
+
+// Shows an EntryList item for item. The model owns the list it shows, so a
+// result stays alive exactly as long as it is on screen; items are converted
+// to text only when a view asks for them, so a list of a million entries
+// appears at once.
+class EntryListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void setEntries(mwu::EntryList entries);
+  void clear();
+
+  [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+  [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  mwu::EntryList entries_;
+};
+
+#endif  // MWU_WINDOW_ENTRY_LIST_MODEL_H

@@ -1,0 +1,240 @@
+#include "window/form1.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+#include "engine/u_test.h"
+#include "window/entry_list_model.h"
+
+namespace {
+
+constexpr QColor kYellow{255, 255, 0};
+
+// Places are given in twips; 15 twips make one pixel at 96 dots per inch.
+// Qt's high-DPI scaling maps these pixels to larger screens.
+QRect Twips(int left, int top, int width, int height) {
+  constexpr int kTwipsPerPixel = 15;
+  return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+          height / kTwipsPerPixel};
+}
+
+QFont BoldFont(const QStringList& families, double points) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+// The Windows "System" face: a plain bold sans-serif. Liberation Sans (Arial's
+// metrics) stands in where it is missing.
+QFont SystemFont() { return BoldFont({"System", "Liberation Sans", "Arial", "sans-serif"}, 9.75); }
+
+// "MS Sans Serif": the classic dialog sans-serif, also Arial-like.
+QFont SansSerifFont(double points) {
+  return BoldFont({"MS Sans Serif", "Liberation Sans", "Arial", "sans-serif"}, points);
+}
+
+// The layout was drawn around MS Sans Serif at 8 points. Liberation Sans at 8
+// points has nearly its widths: every caption fits its control, and the
+// blank-padded captions put their second halves over the controls beneath.
+QFont DefaultFont() {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "sans-serif"});
+  font.setPointSizeF(8);
+  return font;
+}
+
+// A sample box's text as the engine reads it: one value per line, CR LF
+// between lines. The raw text keeps every character as typed (no-break spaces
+// included); only the box's own line and paragraph separators are translated.
+std::string SampleText(const QPlainTextEdit* box) {
+  QString text = box->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+  return text.toStdString();
+}
+
+QString ShownText(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Restores the cursor however the scope is left.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Mann-Whitney U Test on Unpaired Samples : mwu-calc %1 (%2)")
+                     .arg(QStringLiteral(MWU_VERSION), QStringLiteral(MWU_YEAR)));
+  setWindowIcon(QIcon(QStringLiteral(":/mwu-calc.svg")));
+  setFont(DefaultFont());
+  resize(Twips(0, 0, 12075, 8310).size());
+
+  createControls();
+  setTabOrderChain();
+  connect(command1_, &QPushButton::clicked, this, &Form1::computeClicked);
+  connect(command2_, &QPushButton::clicked, this, &Form1::exitClicked);
+  load();
+  text1_->setFocus();
+}
+
+void Form1::createControls() {
+  auto label = [this](const char* name, const QString& caption, QRect place, bool wrap = true) {
+    auto* l = new QLabel(caption, this);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(place);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setWordWrap(wrap);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::Window, kYellow);
+    l->setPalette(palette);
+    l->setAutoFillBackground(true);
+    return l;
+  };
+  auto lineBox = [this](const char* name, QRect place, const QString& accessibleName) {
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(place);
+    box->setAccessibleName(accessibleName);
+    return box;
+  };
+  auto textBox = [this](const char* name, QRect place, const QString& accessibleName,
+                        Qt::ScrollBarPolicy verticalBar) {
+    auto* box = new QPlainTextEdit(this);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(place);
+    box->setAccessibleName(accessibleName);
+    box->setVerticalScrollBarPolicy(verticalBar);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
+    return box;
+  };
+  auto list = [this](const char* name, QRect place, const QString& accessibleName,
+                     EntryListModel*& model) {
+    auto* view = new QListView(this);
+    view->setObjectName(QLatin1String(name));
+    view->setGeometry(place);
+    view->setAccessibleName(accessibleName);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model = new EntryListModel(view);
+    view->setModel(model);
+    return view;
+  };
+  auto button = [this](const char* name, const QString& caption, QRect place) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+  };
+  const QString blanks23(23, QLatin1Char(' '));
+  const QString blanks42(42, QLatin1Char(' '));
+
+  label1_ = label("Label1", QStringLiteral("SAMPLE 'A' RESULTS"), Twips(720, 240, 1695, 375));
+  text1_ = textBox("Text1", Twips(720, 1080, 1575, 3975), QStringLiteral("Sample A values"),
+                   Qt::ScrollBarAlwaysOn);
+  text1_->setFont(SystemFont());
+  label2_ = label("Label2", QStringLiteral("SAMPLE 'B' RESULTS"), Twips(2880, 240, 2055, 375));
+  text2_ = textBox("Text2", Twips(2880, 1080, 1575, 3975), QStringLiteral("Sample B values"),
+                   Qt::ScrollBarAlwaysOn);
+  text2_->setFont(SystemFont());
+  label3_ = label("Label3", QStringLiteral("Combined and Sorted 'A' and 'B' results"),
+                  Twips(5160, 240, 1935, 615));
+  list1_ = list("List1", Twips(5160, 1200, 1815, 3900),
+                QStringLiteral("Combined and Sorted 'A' and 'B' results"), combinedModel_);
+  list1_->setToolTip(QStringLiteral("Your sorted data"));
+  list1_->setFont(SystemFont());
+  command1_ = button("Command1", QStringLiteral("COMPUTE"), Twips(7680, 120, 1335, 615));
+  command2_ = button("Command2", QStringLiteral("EXIT"), Twips(9120, 120, 1335, 615));
+  label8_ = label("Label8", QStringLiteral("Sample 'A' Ranks") + blanks23 + "Sample 'B' Ranks",
+                  Twips(7680, 840, 3855, 255), false);
+  list2_ = list("List2", Twips(7560, 1200, 1575, 3960), QStringLiteral("Sample 'A' Ranks"),
+                ranksAModel_);
+  list3_ = list("List3", Twips(9840, 1200, 1575, 3960), QStringLiteral("Sample 'B' Ranks"),
+                ranksBModel_);
+  label4_ = label("Label4", QStringLiteral("Count of 'A'"), Twips(720, 5280, 1335, 255));
+  text3_ = lineBox("Text3", Twips(720, 5640, 1335, 375), QStringLiteral("Count of 'A'"));
+  text3_->setFont(SystemFont());
+  label5_ = label("Label5", QStringLiteral("Count of 'B'"), Twips(2880, 5280, 1095, 255));
+  text4_ = lineBox("Text4", Twips(2880, 5640, 1335, 405), QStringLiteral("Count of 'B'"));
+  text4_->setFont(SystemFont());
+  label6_ = label("Label6", QStringLiteral("Rank Sum A"), Twips(7560, 5280, 1335, 255));
+  text5_ = lineBox("Text5", Twips(7560, 5640, 975, 375), QStringLiteral("Rank Sum A"));
+  label7_ = label("Label7", QStringLiteral("Rank Sum B"), Twips(9840, 5280, 1335, 255));
+  text6_ = lineBox("Text6", Twips(9840, 5640, 975, 405), QStringLiteral("Rank Sum B"));
+  label9_ = label("Label9", QString(5, QLatin1Char(' ')) + "U(A)" + blanks42 + "U(B)",
+                  Twips(7560, 6240, 3735, 255), false);
+  text7_ = lineBox("Text7", Twips(7560, 6480, 975, 375), QStringLiteral("U(A)"));
+  text8_ = lineBox("Text8", Twips(9840, 6480, 975, 375), QStringLiteral("U(B)"));
+  label10_ = label("Label10", QStringLiteral("Mann-Whitney U ="), Twips(720, 6240, 2775, 495));
+  label10_->setFont(SansSerifFont(13.5));
+  text9_ = lineBox("Text9", Twips(3720, 6240, 1575, 495), QStringLiteral("Mann-Whitney U"));
+  text9_->setFont(SansSerifFont(13.5));
+  label11_ = label("Label11", QStringLiteral("Significance :"), Twips(720, 6960, 1935, 375));
+  label11_->setFont(SansSerifFont(12));
+  text10_ = textBox("Text10", Twips(2880, 6960, 5775, 735), QStringLiteral("Significance"),
+                    Qt::ScrollBarAlwaysOff);
+  text10_->setFont(SansSerifFont(12));
+}
+
+void Form1::setTabOrderChain() {
+  QWidget* const chain[] = {text1_, list1_, command1_, command2_, text2_, text3_, text4_, list2_,
+                            text5_, text6_, list3_,    text7_,    text8_, text9_, text10_};
+  for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
+}
+
+// Load: every text box starts empty.
+void Form1::load() {
+  text1_->clear();
+  text2_->clear();
+  for (QLineEdit* box : {text3_, text4_, text5_, text6_, text7_, text8_, text9_}) box->clear();
+  text10_->clear();
+}
+
+void Form1::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), kYellow);
+}
+
+void Form1::computeClicked() {
+  const WaitCursor wait;
+  combinedModel_->clear();
+  ranksAModel_->clear();
+  ranksBModel_->clear();
+
+  mwu::TestResult result = mwu::ComputeTest(SampleText(text1_), SampleText(text2_));
+
+  combinedModel_->setEntries(std::move(result.combined));
+  text3_->setText(ShownText(mwu::FormatNumber(static_cast<double>(result.countA))));
+  text4_->setText(ShownText(mwu::FormatNumber(static_cast<double>(result.countB))));
+  ranksAModel_->setEntries(std::move(result.ranksA));
+  text5_->setText(ShownText(mwu::FormatNumber(result.rankSumA)));
+  ranksBModel_->setEntries(std::move(result.ranksB));
+  text6_->setText(ShownText(mwu::FormatNumber(result.rankSumB)));
+  text7_->setText(ShownText(mwu::FormatNumber(result.uA)));
+  text8_->setText(ShownText(mwu::FormatNumber(result.uB)));
+  text9_->setText(ShownText(result.uText));
+  // The verdict's CR LF becomes the box's own line break.
+  text10_->setPlainText(
+      ShownText(result.verdict).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void Form1::exitClicked() { QCoreApplication::exit(0); }
