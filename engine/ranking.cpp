@@ -66,6 +66,12 @@ std::vector<double> SortEntries(EntryList& entries) {
         std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
   }
 
+  // Entries are grouped by queue, in arrival order within each queue: queue d
+  // owns slots start[d] .. start[d + 1] - 1 of the arrays below.
+  std::vector<std::size_t> start(queues + 1, 0);
+  for (std::size_t d : queue_of) ++start[d + 1];
+  for (std::size_t d = 0; d < queues; ++d) start[d + 1] += start[d];
+
   // A queue is kept as a physical order plus a turn offset: its contents are
   // physical[offset..] followed by physical[..offset]. Turning only moves the
   // offset, and joining the end inserts at physical position `offset`. The
@@ -73,42 +79,42 @@ std::vector<double> SortEntries(EntryList& entries) {
   std::vector<std::size_t> arrived(queues + 1, 0);  // Fenwick: arrivals per queue
   FenwickView arrivals(arrived.data(), queues);
   std::vector<std::size_t> length(queues, 0), offset(queues, 0), smaller_seen(queues, 0);
-  std::vector<std::size_t> insert_at(n);
+  std::vector<std::size_t> member(n), insert_at(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t d = queue_of[i];
     const std::size_t smaller = arrivals.PrefixBefore(d);
     std::size_t& len = length[d];
     std::size_t& off = offset[d];
-    if (len > 0) off = (off + (smaller - smaller_seen[d])) % len;
-    insert_at[i] = off;
+    if (len > 0) {
+      const std::size_t turns = smaller - smaller_seen[d];
+      off = turns < len - off ? off + turns : (off + turns % len) % len;
+    }
+    member[start[d] + len] = i;
+    insert_at[start[d] + len] = off;
     ++len;
-    off = (off + 1) % len;
+    if (++off == len) off = 0;
     smaller_seen[d] = smaller;
     arrivals.Add(d, 1);
   }
 
-  std::vector<std::size_t> start(queues + 1, 0);
-  for (std::size_t d = 0; d < queues; ++d) {
-    offset[d] = (offset[d] + (arrivals.PrefixBefore(d) - smaller_seen[d])) % length[d];
-    start[d + 1] = start[d] + length[d];
-  }
-
-  // Replaying the inserts backwards, each entry takes the insert_at-th slot of
-  // its queue that no later entry has taken. Every queue has its own Fenwick
-  // tree of free slots inside one shared array.
-  std::vector<std::size_t> free_slots(n + queues, 0);
-  auto free_view = [&](std::size_t d) {
-    return FenwickView(free_slots.data() + start[d] + d, length[d]);
-  };
-  for (std::size_t d = 0; d < queues; ++d) free_view(d).FillOnes();
+  // Replaying a queue's inserts backwards, each entry takes the insert_at-th
+  // physical slot that no later entry has taken. One queue at a time, so its
+  // tree of free slots stays in cache.
+  std::vector<std::size_t> free_slots(1);
   std::vector<std::size_t> order(n);
-  for (std::size_t i = n; i-- > 0;) {
-    const std::size_t d = queue_of[i];
-    FenwickView slots = free_view(d);
-    const std::size_t physical = slots.FindKth(insert_at[i]);
-    slots.Remove(physical);
-    const std::size_t logical = (physical + length[d] - offset[d]) % length[d];
-    order[start[d] + logical] = i;
+  for (std::size_t d = 0; d < queues; ++d) {
+    const std::size_t len = length[d];
+    const std::size_t turned =
+        (offset[d] + (arrivals.PrefixBefore(d) - smaller_seen[d]) % len) % len;
+    free_slots.resize(len + 1);
+    FenwickView slots(free_slots.data(), len);
+    slots.FillOnes();
+    for (std::size_t j = len; j-- > 0;) {
+      const std::size_t physical = slots.FindKth(insert_at[start[d] + j]);
+      slots.Remove(physical);
+      const std::size_t logical = physical >= turned ? physical - turned : physical + len - turned;
+      order[start[d] + logical] = member[start[d] + j];
+    }
   }
 
   EntryList sorted;
