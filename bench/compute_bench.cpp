@@ -77,8 +77,8 @@ class TableReporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() /
-                                       benchmark::GetTimeUnitMultiplier(run.time_unit);
+      seconds_[run.benchmark_name()] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
   }
   void Print() const {
@@ -88,8 +88,8 @@ class TableReporter : public benchmark::BenchmarkReporter {
         const auto compute = seconds_.find(Name("ComputeTest", shape, n));
         const auto floor = seconds_.find(Name("Floor", shape, n));
         if (compute == seconds_.end() || floor == seconds_.end()) continue;
-        std::printf("%-20s %10d %11.3f ms %11.3f ms %7.2fx\n", shape.name, n,
-                    compute->second * 1e3, floor->second * 1e3, compute->second / floor->second);
+        std::printf("%-20s %10d %11.3f ms %11.3f ms %7.2fx\n", shape.name, n, compute->second * 1e3,
+                    floor->second * 1e3, compute->second / floor->second);
       }
     }
   }

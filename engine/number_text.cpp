@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -71,9 +72,84 @@ double OutOfRangeValue(std::string_view mantissa_int, std::string_view mantissa_
   return negative ? -result : result;
 }
 
+// Clinger's fast path: a mantissa of at most 15 digits and a power of ten up
+// to 1E22 are both exact doubles, so one multiplication or division rounds
+// correctly. `mantissa` is digits with at most one point; `exponent` is
+// the exponent's optional sign and digits. Returns false where it does not
+// apply.
+bool FastValue(std::string_view mantissa, std::string_view exponent, double& value) {
+  constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kMaxPower = 22;
+  constexpr int kMaxDigits = 15;
+  std::uint64_t m = 0;
+  int significant = 0;
+  int scale = 0;  // the power of ten the digits are multiplied by
+  bool after_point = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    if (m != 0 || c != '0') {
+      if (++significant > kMaxDigits) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (after_point) --scale;
+  }
+  if (exponent.size() > 4) return false;
+  int exp = 0;
+  for (char c : exponent) {
+    if (IsDigit(c)) exp = exp * 10 + (c - '0');
+  }
+  scale += !exponent.empty() && exponent.front() == '-' ? -exp : exp;
+  if (m == 0) {
+    value = 0.0;
+    return true;
+  }
+  if (scale < -kMaxPower || scale > kMaxPower) return false;
+  const auto digits = static_cast<double>(m);
+  value = scale >= 0 ? digits * kPowers[scale] : digits / kPowers[-scale];
+  return true;
+}
+
+// The common case read directly: [+-] digits [. digits] of at most 15
+// significant digits, followed by nothing or by a byte that cannot continue
+// the number ("123 : A", " 16384.5"). Returns false, having read nothing,
+// for anything else.
+bool ReadPlainNumber(std::string_view text, double& value) {
+  constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && IsIgnored(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t m = 0;
+  int digits = 0;
+  int scale = 0;
+  for (; p < end && IsDigit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (p + 1 < end && *p == '.' && IsDigit(p[1])) {
+    for (++p; p < end && IsDigit(*p); ++p, ++digits, --scale) {
+      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  while (p < end && IsIgnored(*p)) ++p;
+  if (p < end) {
+    const char c = *p;
+    if (IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == 'd' || c == 'D') return false;
+  }
+  const double magnitude = static_cast<double>(m) / kPowers[-scale];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 double ReadNumber(std::string_view text) {
+  if (double value = 0; ReadPlainNumber(text, value)) return value;
   Scanner scan(text);
   bool negative = false;
   if (scan.Peek() == '+' || scan.Peek() == '-') {
@@ -110,6 +186,11 @@ double ReadNumber(std::string_view text) {
   }
 
   double value = 0.0;
+  if (FastValue(std::string_view(digits).substr(0, mantissa_size),
+                std::string_view(digits).substr(std::min(mantissa_size + 1, digits.size())),
+                value)) {
+    return negative ? -value : value;
+  }
   const char* first = digits.data();
   const char* last = first + digits.size();
   auto [end, error] = std::from_chars(first, last, value);

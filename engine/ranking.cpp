@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numeric>
 #include <string>
 
 #include "engine/number_text.h"
@@ -11,26 +14,27 @@ namespace mwu {
 namespace {
 
 // A Fenwick tree over `size` counters stored in data[1..size].
+template <typename Index>
 class FenwickView {
  public:
-  FenwickView(std::size_t* data, std::size_t size) : data_(data), size_(size) {}
+  FenwickView(Index* data, Index size) : data_(data), size_(size) {}
 
-  void Add(std::size_t index, std::size_t delta) {  // 0-based index
-    for (std::size_t i = index + 1; i <= size_; i += i & (~i + 1)) data_[i] += delta;
+  void Increment(Index index) {  // 0-based
+    for (Index i = index + 1; i <= size_; i += i & (~i + 1)) ++data_[i];
   }
-  void Remove(std::size_t index) {
-    for (std::size_t i = index + 1; i <= size_; i += i & (~i + 1)) --data_[i];
+  void Decrement(Index index) {
+    for (Index i = index + 1; i <= size_; i += i & (~i + 1)) --data_[i];
   }
   // Sum of the counters before `index`.
-  [[nodiscard]] std::size_t PrefixBefore(std::size_t index) const {
-    std::size_t sum = 0;
-    for (std::size_t i = index; i > 0; i -= i & (~i + 1)) sum += data_[i];
+  [[nodiscard]] Index PrefixBefore(Index index) const {
+    Index sum = 0;
+    for (Index i = index; i > 0; i -= i & (~i + 1)) sum += data_[i];
     return sum;
   }
   // The 0-based index of the counter that holds the (k+1)-th unit.
-  [[nodiscard]] std::size_t FindKth(std::size_t k) const {
-    std::size_t pos = 0;
-    for (std::size_t step = std::bit_floor(size_); step > 0; step >>= 1) {
+  [[nodiscard]] Index FindKth(Index k) const {
+    Index pos = 0;
+    for (Index step = std::bit_floor(size_); step > 0; step >>= 1) {
       if (pos + step <= size_ && data_[pos + step] <= k) {
         pos += step;
         k -= data_[pos];
@@ -40,93 +44,183 @@ class FenwickView {
   }
   // Sets every counter to 1.
   void FillOnes() {
-    for (std::size_t i = 1; i <= size_; ++i) data_[i] = i & (~i + 1);
+    for (Index i = 1; i <= size_; ++i) data_[i] = i & (~i + 1);
   }
 
  private:
-  std::size_t* data_;
-  std::size_t size_;
+  Index* data_;
+  Index size_;
 };
 
-}  // namespace
-
-std::vector<double> SortEntries(EntryList& entries) {
-  const std::size_t n = entries.size();
-  std::vector<double> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = ReadNumber(entries[i]);
-
-  // Queue d holds the entries whose number is the d-th smallest distinct one.
-  std::vector<double> distinct = keys;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  const std::size_t queues = distinct.size();
-  std::vector<std::size_t> queue_of(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    queue_of[i] = static_cast<std::size_t>(
-        std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
-  }
-
-  // Entries are grouped by queue, in arrival order within each queue: queue d
-  // owns slots start[d] .. start[d + 1] - 1 of the arrays below.
-  std::vector<std::size_t> start(queues + 1, 0);
-  for (std::size_t d : queue_of) ++start[d + 1];
-  for (std::size_t d = 0; d < queues; ++d) start[d + 1] += start[d];
-
-  // A queue is kept as a physical order plus a turn offset: its contents are
-  // physical[offset..] followed by physical[..offset]. Turning only moves the
-  // offset, and joining the end inserts at physical position `offset`. The
-  // physical orders are rebuilt afterwards from the insert positions.
-  std::vector<std::size_t> arrived(queues + 1, 0);  // Fenwick: arrivals per queue
-  FenwickView arrivals(arrived.data(), queues);
-  std::vector<std::size_t> length(queues, 0), offset(queues, 0), smaller_seen(queues, 0);
-  std::vector<std::size_t> member(n), insert_at(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t d = queue_of[i];
-    const std::size_t smaller = arrivals.PrefixBefore(d);
-    std::size_t& len = length[d];
-    std::size_t& off = offset[d];
-    if (len > 0) {
-      const std::size_t turns = smaller - smaller_seen[d];
-      off = turns < len - off ? off + turns : (off + turns % len) % len;
+// Numbers the distinct values of `keys` 0, 1, ... in ascending order (equal
+// as doubles means the same number: 0 and -0 too) and returns each key's
+// number. An open-addressing hash finds the distinct values in one pass, so
+// only they are sorted.
+template <typename Index>
+std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinct_count) {
+  constexpr Index kEmpty = std::numeric_limits<Index>::max();
+  std::vector<double> distinct;
+  std::vector<std::uint64_t> slot_bits(64);
+  std::vector<Index> slot_id(64, kEmpty);
+  std::size_t mask = slot_bits.size() - 1;
+  auto find_slot = [&](std::uint64_t bits) {
+    // splitmix64's finaliser: every bit of a double's pattern reaches the slot.
+    std::uint64_t h = bits;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    std::size_t slot = static_cast<std::size_t>(h ^ (h >> 31)) & mask;
+    while (slot_id[slot] != kEmpty && slot_bits[slot] != bits) slot = (slot + 1) & mask;
+    return slot;
+  };
+  std::vector<Index> ids(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const double key = keys[i] == 0.0 ? 0.0 : keys[i];
+    const auto bits = std::bit_cast<std::uint64_t>(key);
+    std::size_t slot = find_slot(bits);
+    if (slot_id[slot] == kEmpty) {
+      if (2 * (distinct.size() + 1) > slot_bits.size()) {  // keep the table half empty
+        std::vector<std::uint64_t> old_bits(slot_bits.size() * 2);
+        std::vector<Index> old_id(slot_id.size() * 2, kEmpty);
+        old_bits.swap(slot_bits);
+        old_id.swap(slot_id);
+        mask = slot_bits.size() - 1;
+        for (std::size_t s = 0; s < old_id.size(); ++s) {
+          if (old_id[s] == kEmpty) continue;
+          const std::size_t to = find_slot(old_bits[s]);
+          slot_bits[to] = old_bits[s];
+          slot_id[to] = old_id[s];
+        }
+        slot = find_slot(bits);
+      }
+      slot_bits[slot] = bits;
+      slot_id[slot] = static_cast<Index>(distinct.size());
+      distinct.push_back(key);
     }
-    member[start[d] + len] = i;
-    insert_at[start[d] + len] = off;
-    ++len;
-    if (++off == len) off = 0;
-    smaller_seen[d] = smaller;
-    arrivals.Add(d, 1);
+    ids[i] = slot_id[slot];
   }
 
-  // Replaying a queue's inserts backwards, each entry takes the insert_at-th
-  // physical slot that no later entry has taken. One queue at a time, so its
-  // tree of free slots stays in cache.
-  std::vector<std::size_t> free_slots(1);
-  std::vector<std::size_t> order(n);
-  for (std::size_t d = 0; d < queues; ++d) {
-    const std::size_t len = length[d];
-    const std::size_t turned =
-        (offset[d] + (arrivals.PrefixBefore(d) - smaller_seen[d]) % len) % len;
-    free_slots.resize(len + 1);
-    FenwickView slots(free_slots.data(), len);
+  std::vector<Index> by_value(distinct.size());
+  std::iota(by_value.begin(), by_value.end(), Index{0});
+  std::sort(by_value.begin(), by_value.end(),
+            [&](Index a, Index b) { return distinct[a] < distinct[b]; });
+  std::vector<Index> rank_of(distinct.size());
+  for (std::size_t r = 0; r < by_value.size(); ++r) rank_of[by_value[r]] = static_cast<Index>(r);
+  for (Index& id : ids) id = rank_of[id];
+  distinct_count = static_cast<Index>(distinct.size());
+  return ids;
+}
+
+// The positions, in sorted order, of the entries whose numbers are `keys`:
+// order[k] is the index of the entry that the exchange sort leaves at k.
+//
+// Queue d holds the entries of the d-th smallest number. A queue is kept as
+// a physical order plus a turn offset: its contents are physical[offset..]
+// followed by physical[..offset], so turning only moves the offset, and
+// joining the end is an insert at physical position `offset`. The physical
+// orders are rebuilt at the end from the insert positions.
+template <typename Index>
+std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
+  const auto n = static_cast<Index>(keys.size());
+  Index queues = 0;
+  const std::vector<Index> queue_of = DistinctRanks(keys, queues);
+
+  // Queue d's entries take slots start[d] .. start[d + 1] - 1 below, in
+  // arrival order.
+  std::vector<Index> start(queues + 1, 0);
+  for (Index d : queue_of) ++start[d + 1];
+  for (Index d = 0; d < queues; ++d) start[d + 1] += start[d];
+
+  struct Queue {
+    Index length = 0;
+    Index offset = 0;
+    Index smaller_seen = 0;  // arrivals of smaller numbers up to the last join
+  };
+  std::vector<Queue> queue;
+  queue.resize(queues);
+  std::vector<Index> arrived(queues + 1, 0);
+  FenwickView<Index> arrivals(arrived.data(), queues);
+  std::vector<Index> member(n);
+  std::vector<Index> insert_at(n);
+  for (Index i = 0; i < n; ++i) {
+    const Index d = queue_of[i];
+    Queue& q = queue[d];
+    const Index smaller = arrivals.PrefixBefore(d);
+    if (q.length > 0) {
+      const auto turned = static_cast<std::uint64_t>(q.offset) + (smaller - q.smaller_seen);
+      q.offset = static_cast<Index>(turned % q.length);
+    }
+    member[start[d] + q.length] = i;
+    insert_at[start[d] + q.length] = q.offset;
+    ++q.length;
+    if (++q.offset == q.length) q.offset = 0;
+    q.smaller_seen = smaller;
+    arrivals.Increment(d);
+  }
+
+  // Short queues replay their inserts directly. Longer ones replay them
+  // backwards: each entry takes the insert_at-th physical slot that no later
+  // entry has taken, found in a Fenwick tree of free slots. One queue at a
+  // time, so its working set stays in cache.
+  constexpr Index kDirectReplay = 128;
+  std::vector<Index> scratch;
+  std::vector<Index> order(n);
+  for (Index d = 0; d < queues; ++d) {
+    const Queue& q = queue[d];
+    const Index len = q.length;
+    const Index base = start[d];
+    const Index turned = static_cast<Index>(
+        (static_cast<std::uint64_t>(q.offset) + (arrivals.PrefixBefore(d) - q.smaller_seen)) % len);
+    auto place = [&](Index physical, Index entry) {
+      const Index logical = physical >= turned ? physical - turned : physical + len - turned;
+      order[base + logical] = entry;
+    };
+    if (len <= kDirectReplay) {
+      scratch.resize(len);
+      for (Index j = 0; j < len; ++j) {
+        Index* const at = scratch.data() + insert_at[base + j];
+        std::copy_backward(at, scratch.data() + j, scratch.data() + j + 1);
+        *at = member[base + j];
+      }
+      for (Index physical = 0; physical < len; ++physical) place(physical, scratch[physical]);
+      continue;
+    }
+    scratch.resize(len + 1);
+    FenwickView<Index> slots(scratch.data(), len);
     slots.FillOnes();
-    for (std::size_t j = len; j-- > 0;) {
-      const std::size_t physical = slots.FindKth(insert_at[start[d] + j]);
-      slots.Remove(physical);
-      const std::size_t logical = physical >= turned ? physical - turned : physical + len - turned;
-      order[start[d] + logical] = member[start[d] + j];
+    for (Index j = len; j-- > 0;) {
+      const Index physical = slots.FindKth(insert_at[base + j]);
+      slots.Decrement(physical);
+      place(physical, member[base + j]);
     }
   }
+  return order;
+}
 
+template <typename Index>
+std::vector<double> Reorder(EntryList& entries, const std::vector<double>& keys,
+                            const std::vector<Index>& order) {
   EntryList sorted;
-  sorted.reserve(n);
+  sorted.reserve(entries.size());
   std::vector<double> sorted_keys;
-  sorted_keys.reserve(n);
-  for (std::size_t i : order) {
+  sorted_keys.reserve(entries.size());
+  for (Index i : order) {
     sorted.push_back(std::move(entries[i]));
     sorted_keys.push_back(keys[i]);
   }
   entries = std::move(sorted);
   return sorted_keys;
+}
+
+}  // namespace
+
+std::vector<double> SortEntries(EntryList& entries) {
+  std::vector<double> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = ReadNumber(entries[i]);
+  // 32-bit positions halve the work arrays; lists beyond that use 64 bits.
+  if (entries.size() < std::numeric_limits<std::uint32_t>::max()) {
+    return Reorder(entries, keys, ExchangeSortOrder<std::uint32_t>(keys));
+  }
+  return Reorder(entries, keys, ExchangeSortOrder<std::uint64_t>(keys));
 }
 
 void RankEntries(EntryList& entries, std::span<const double> numbers) {
