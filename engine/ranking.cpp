@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "engine/number_text.h"
 
@@ -99,12 +100,15 @@ std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinct_c
     ids[i] = slot_id[slot];
   }
 
-  std::vector<Index> by_value(distinct.size());
-  std::iota(by_value.begin(), by_value.end(), Index{0});
+  std::vector<std::pair<double, Index>> by_value(distinct.size());
+  for (std::size_t id = 0; id < distinct.size(); ++id) {
+    by_value[id] = {distinct[id], static_cast<Index>(id)};
+  }
   std::sort(by_value.begin(), by_value.end(),
-            [&](Index a, Index b) { return distinct[a] < distinct[b]; });
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Index> rank_of(distinct.size());
-  for (std::size_t r = 0; r < by_value.size(); ++r) rank_of[by_value[r]] = static_cast<Index>(r);
+  for (std::size_t r = 0; r < by_value.size(); ++r)
+    rank_of[by_value[r].second] = static_cast<Index>(r);
   for (Index& id : ids) id = rank_of[id];
   distinct_count = static_cast<Index>(distinct.size());
   return ids;

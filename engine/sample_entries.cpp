@@ -14,15 +14,14 @@ long long AddSampleEntries(std::string_view sample, std::string_view suffix, Ent
     ++count;
   };
   std::size_t start = 0;
-  while (start < sample.size()) {
-    std::size_t end = sample.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      add(sample.substr(start));
-      break;
-    }
+  const std::size_t size = sample.size();
+  while (start < size) {
+    std::size_t end = start;
+    while (end < size && sample[end] != '\r' && sample[end] != '\n') ++end;
     add(sample.substr(start, end - start));
+    if (end == size) break;
     start = end + 1;
-    if (sample[end] == '\r' && start < sample.size() && sample[start] == '\n') ++start;
+    if (sample[end] == '\r' && start < size && sample[start] == '\n') ++start;
   }
   return count;
 }

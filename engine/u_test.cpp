@@ -5,7 +5,6 @@
 namespace mwu {
 namespace {
 
-constexpr std::string_view kSeparator = " : ";
 constexpr long long kNormalMinimum = 20;  // smallest sample for the normal approximation
 constexpr double kCriticalZ = 1.96;       // two-sided 5 % point
 
@@ -31,10 +30,14 @@ double Variance(long long countA, long long countB) {
 double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks) {
   double sum = 0;
   for (const std::string& entry : combined) {
-    const std::string_view text(entry);
-    const std::size_t rank_at = text.rfind(kSeparator);
-    if (rank_at == std::string_view::npos || rank_at < 1 || text[rank_at - 1] != tag) continue;
-    sum += ReadNumber(text.substr(rank_at + kSeparator.size()));
+    // "<value> : <tag> : <rank>": the rank holds no colon, so the last colon
+    // is the separator's.
+    const std::size_t colon = entry.rfind(':');
+    if (colon == std::string::npos || colon < 2 || colon + 1 >= entry.size() ||
+        entry[colon - 1] != ' ' || entry[colon + 1] != ' ' || entry[colon - 2] != tag) {
+      continue;
+    }
+    sum += ReadNumber(std::string_view(entry).substr(colon + 2));
     ranks.push_back(entry);
   }
   return sum;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace mwu {
@@ -111,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormatNumber, Infinities) {
   EXPECT_EQ(FormatNumber(kInf), " Inf");
   EXPECT_EQ(FormatNumber(-kInf), "-Inf");
+}
+
+// Short plain numbers take a fast path; every number must still be the
+// correctly rounded double that std::from_chars gives for the same digits.
+TEST(ReadNumberRounding, AgreesWithFromCharsOnRandomDecimals) {
+  std::mt19937 rng(99);
+  auto digits = [&](int count) {
+    std::string d;
+    for (int i = 0; i < count; ++i) d.push_back(static_cast<char>('0' + rng() % 10));
+    return d;
+  };
+  for (int round = 0; round < 200000; ++round) {
+    std::string number = digits(static_cast<int>(rng() % 19));
+    if (rng() % 2) number += "." + digits(1 + static_cast<int>(rng() % 12));
+    if (number.empty() || number == ".") number = "0";
+    if (rng() % 4 == 0) number += "e" + std::to_string(static_cast<int>(rng() % 81) - 40);
+    const bool negative = rng() % 2;
+    double expected = 0;
+    std::from_chars(number.data(), number.data() + number.size(), expected);
+    if (negative) expected = -expected;
+    const std::string text = (negative ? "-" : "") + number + (rng() % 2 ? " : A" : "");
+    ASSERT_EQ(ReadNumber(text), expected) << text;
+  }
 }
 
 // Every count, rank, rank sum and U value is an integer or a half, and every
