@@ -13,6 +13,7 @@
 
 #include "engine/u_test.h"
 #include "window/entry_list_model.h"
+#include "window/multi_line_box.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void Form1::createControls() {
   };
   auto textBox = [this](const char* name, QRect place, const QString& accessibleName,
                         Qt::ScrollBarPolicy verticalBar) {
-    auto* box = new QPlainTextEdit(this);
+    auto* box = new MultiLineBox(this);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
     box->setAccessibleName(accessibleName);

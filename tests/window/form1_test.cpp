@@ -95,9 +95,9 @@ void Form1Test::layout_data() {
   const QString b5(5, QLatin1Char(' '));
   // clang-format off
   QTest::newRow("Label1")   << "QLabel" << QRect(48, 16, 113, 25) << "SAMPLE 'A' RESULTS" << 0.0 << false;
-  QTest::newRow("Text1")    << "QPlainTextEdit" << QRect(48, 72, 105, 265) << "" << 9.75 << true;
+  QTest::newRow("Text1")    << "MultiLineBox" << QRect(48, 72, 105, 265) << "" << 9.75 << true;
   QTest::newRow("Label2")   << "QLabel" << QRect(192, 16, 137, 25) << "SAMPLE 'B' RESULTS" << 0.0 << false;
-  QTest::newRow("Text2")    << "QPlainTextEdit" << QRect(192, 72, 105, 265) << "" << 9.75 << true;
+  QTest::newRow("Text2")    << "MultiLineBox" << QRect(192, 72, 105, 265) << "" << 9.75 << true;
   QTest::newRow("Label3")   << "QLabel" << QRect(344, 16, 129, 41) << "Combined and Sorted 'A' and 'B' results" << 0.0 << false;
   QTest::newRow("List1")    << "QListView" << QRect(344, 80, 121, 260) << "Your sorted data" << 9.75 << true;
   QTest::newRow("Command1") << "QPushButton" << QRect(512, 8, 89, 41) << "COMPUTE" << 0.0 << false;
@@ -119,7 +119,7 @@ void Form1Test::layout_data() {
   QTest::newRow("Label10")  << "QLabel" << QRect(48, 416, 185, 33) << "Mann-Whitney U =" << 13.5 << true;
   QTest::newRow("Text9")    << "QLineEdit" << QRect(248, 416, 105, 33) << "" << 13.5 << true;
   QTest::newRow("Label11")  << "QLabel" << QRect(48, 464, 129, 25) << "Significance :" << 12.0 << true;
-  QTest::newRow("Text10")   << "QPlainTextEdit" << QRect(192, 464, 385, 49) << "" << 12.0 << true;
+  QTest::newRow("Text10")   << "MultiLineBox" << QRect(192, 464, 385, 49) << "" << 12.0 << true;
   // clang-format on
 }
 
