@@ -87,7 +87,12 @@ class TableReporter : public benchmark::BenchmarkReporter {
       for (int n : kSizes) {
         const auto compute = seconds_.find(Name("ComputeTest", shape, n));
         const auto floor = seconds_.find(Name("Floor", shape, n));
-        if (compute == seconds_.end() || floor == seconds_.end()) continue;
+        if (compute == seconds_.end()) continue;
+        if (floor == seconds_.end()) {
+          std::printf("%-20s %10d %11.3f ms %14s %8s\n", shape.name, n, compute->second * 1e3, "-",
+                      "-");
+          continue;
+        }
         std::printf("%-20s %10d %11.3f ms %11.3f ms %7.2fx\n", shape.name, n, compute->second * 1e3,
                     floor->second * 1e3, compute->second / floor->second);
       }

@@ -1,6 +1,15 @@
 #include "window/entry_list_model.h"
 
 #include <limits>
+#include <string_view>
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 void EntryListModel::setEntries(mwu::EntryList entries) {
   beginResetModel();
@@ -22,6 +31,21 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
     return {};
   }
-  const std::string& entry = entries_[static_cast<std::size_t>(index.row())];
-  return QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()));
+  const std::string_view entry = entries_[static_cast<std::size_t>(index.row())];
+  // A list is about a hundred pixels wide, but every paint measures the whole
+  // item text: an entry of megabytes is shown with its middle left out, and
+  // keeps its start and its tag and rank.
+  constexpr std::size_t kShownBytes = 4096;
+  if (entry.size() > kShownBytes) {
+    // Cut between characters, never inside one's UTF-8 bytes.
+    auto boundary = [&](std::size_t at) {
+      while (at > 0 && (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80) --at;
+      return at;
+    };
+    constexpr std::size_t kTail = 64;
+    const std::size_t head_end = boundary(kShownBytes - kTail);
+    const std::size_t tail_start = boundary(entry.size() - kTail);
+    return FromUtf8(entry.substr(0, head_end)) + QChar(0x2026) + FromUtf8(entry.substr(tail_start));
+  }
+  return FromUtf8(entry);
 }

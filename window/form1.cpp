@@ -124,6 +124,10 @@ void Form1::createControls() {
     box->setVerticalScrollBarPolicy(verticalBar);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
+    // Wrapping at word boundaries lays out a long line without blanks in
+    // quadratic time (minutes for a pasted 10 MB line); wrapping anywhere is
+    // linear and looks the same for values that fit the box.
+    box->setWordWrapMode(QTextOption::WrapAnywhere);
     return box;
   };
   auto list = [this](const char* name, QRect place, const QString& accessibleName,
