@@ -1,9 +1,13 @@
 # Set-up, build and tests in two commands: `make run` and `make test`.
+# Further targets: bench, sanitize, fuzz, lint, package.
+SHELL := /bin/bash
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
+FUZZ_SECONDS ?= 60
+CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench sanitize fuzz lint format package clean
 
 all: build
 
@@ -17,8 +21,7 @@ build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/window/mwu-calc ]; then $(BUILD)/window/mwu-calc; \
-	else echo "The window is not built yet."; fi
+	@$(BUILD)/window/mwu-calc
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -28,5 +31,43 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j$(JOBS) --target mwu_bench
 	@$(BUILD)-bench/bench/mwu_bench
 
+# Everything, tests included, built with clang under ASan and UBSan.
+sanitize: deps
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON $(CLANG_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-asan -j$(JOBS)
+	@ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, starting from the seed corpus; the
+# seeds are only read, new inputs go to a scratch folder.
+fuzz: deps
+	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON -DMWU_BUILD_FUZZ=ON -DMWU_BUILD_WINDOW=OFF $(CLANG_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target number_fuzz compute_fuzz
+	@for target in number compute; do \
+	  scratch=$$(mktemp -d); log=$(BUILD)-fuzz/$$target.log; \
+	  echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
+	  if ! $(BUILD)-fuzz/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=$(BUILD)-fuzz/ $$scratch fuzz/corpus/$$target >$$log 2>&1; then \
+	    tail -n 40 $$log; echo "fuzz: $$target found a failing input (saved in $(BUILD)-fuzz/)"; exit 1; \
+	  fi; \
+	  grep -E '^Done|number_of_executed_units' $$log; rm -rf $$scratch; \
+	done
+
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+# clang-tidy over the project's own sources, and clang-format as a check.
+lint: configure
+	@clang-format --dry-run --Werror $(SOURCES)
+	@cmake --build $(BUILD) -j$(JOBS) >/dev/null
+	@set -o pipefail; git ls-files '*.cpp' | grep -v '^fuzz/' \
+	  | xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet 2>&1 \
+	  | { grep -v 'warnings generated' || true; }
+	@echo 'lint: clang-format and clang-tidy found nothing'
+
+format:
+	@clang-format -i $(SOURCES)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench
+	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz

@@ -40,7 +40,9 @@ namespace mwu {
 //
 // ReadNumber(FormatNumber(x)) == x for every x of at most 15 significant
 // digits, which covers every count, rank, rank sum, U value and rounded
-// deviate the program shows.
+// deviate the program shows. Doubles above 1.79769313486231E+308 are written
+// as 1.79769313486232E+308, which lies beyond the double range and reads
+// back as infinity.
 [[nodiscard]] std::string FormatNumber(double value);
 
 }  // namespace mwu

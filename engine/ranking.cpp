@@ -172,7 +172,7 @@ std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
     const Queue& q = queue[d];
     const Index len = q.length;
     const Index base = start[d];
-    const Index turned = static_cast<Index>(
+    const auto turned = static_cast<Index>(
         (static_cast<std::uint64_t>(q.offset) + (arrivals.PrefixBefore(d) - q.smaller_seen)) % len);
     auto place = [&](Index physical, Index entry) {
       const Index logical = physical >= turned ? physical - turned : physical + len - turned;

@@ -10,6 +10,8 @@ constexpr double kCriticalZ = 1.96;       // two-sided 5 % point
 
 // n x (n + 1) / 2 + nA x nB, exactly, for U of a sample of n values.
 double UStatistic(long long n, long long other, double rankSum) {
+  // n x (n + 1) is even, so the integer division is exact.
+  // NOLINTNEXTLINE(bugprone-integer-division)
   return static_cast<double>(n * other + n * (n + 1) / 2) - rankSum;
 }
 

@@ -109,10 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-324"}));
 
 // A sample value of 1E400 reads as infinity; it is never shown as a result,
-// but writing it must still give a sign position and a word.
-TEST(FormatNumber, Infinities) {
+// but writing it must still give a sign position and a word. The largest
+// doubles, rounded to 15 digits, lie beyond the double range and read back
+// as infinity (found by fuzzing).
+TEST(FormatNumber, InfinitiesAndTheLargestDoubles) {
   EXPECT_EQ(FormatNumber(kInf), " Inf");
   EXPECT_EQ(FormatNumber(-kInf), "-Inf");
+  const double largest = std::numeric_limits<double>::max();
+  EXPECT_EQ(FormatNumber(-largest), "-1.79769313486232E+308");
+  EXPECT_EQ(ReadNumber(FormatNumber(-largest)), -kInf);
+  EXPECT_EQ(ReadNumber(FormatNumber(1.79769313486231e308)), 1.79769313486231e308);
 }
 
 // Short plain numbers take a fast path; every number must still be the

@@ -198,8 +198,8 @@ TEST(ComputeTest, AgreesWithIndependentRankSums) {
     double rb = 0;
     for (double v : a) ra += rank_of(v);
     for (double v : b) rb += rank_of(v);
-    const double nA = a.size();
-    const double nB = b.size();
+    const auto nA = static_cast<double>(a.size());
+    const auto nB = static_cast<double>(b.size());
 
     const TestResult r = ComputeTest(textA, textB);
     SCOPED_TRACE("round " + std::to_string(round));

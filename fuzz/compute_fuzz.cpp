@@ -1,0 +1,89 @@
+// ComputeTest on two arbitrary byte strings: never fails, and the result
+// always keeps the test's invariants. On small inputs the combined list is
+// exactly the literal exchange sort's.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/u_test.h"
+#include "fuzz_check.h"
+#include "reference/literal_exchange.h"
+
+namespace {
+
+// Lines end at CR LF, a lone CR or a lone LF; text after the last break is a
+// line too.
+long long CountLines(std::string_view text) {
+  long long lines = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      ++lines;
+      open = false;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      open = true;
+    }
+  }
+  return lines + (open ? 1 : 0);
+}
+
+// A ranked entry ends in "<tag> :  <rank>".
+char TagOf(std::string_view entry) {
+  const std::size_t colon = entry.rfind(':');
+  return colon >= 2 && colon != std::string_view::npos ? entry[colon - 2] : '?';
+}
+
+double RankOf(std::string_view entry) {
+  std::string_view rank = entry.substr(entry.rfind(':') + 1);
+  while (!rank.empty() && rank.front() == ' ') rank.remove_prefix(1);
+  double value = -1;
+  std::from_chars(rank.data(), rank.data() + rank.size(), value);
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::string a = input.ConsumeRandomLengthString(size);
+  const std::string b = input.ConsumeRemainingBytesAsString();
+  const mwu::TestResult r = mwu::ComputeTest(a, b);
+
+  const long long nA = r.countA;
+  const long long nB = r.countB;
+  const auto n = static_cast<std::size_t>(nA + nB);
+  FUZZ_CHECK(nA == CountLines(a));
+  FUZZ_CHECK(nB == CountLines(b));
+  FUZZ_CHECK(r.combined.size() == n);
+  FUZZ_CHECK(r.ranksA.size() == static_cast<std::size_t>(nA));
+  FUZZ_CHECK(r.ranksB.size() == static_cast<std::size_t>(nB));
+
+  // ranksA and ranksB split the combined list by sample, keeping its order;
+  // ranks never decrease along it and add up to N(N + 1) / 2.
+  std::size_t nextA = 0;
+  std::size_t nextB = 0;
+  double previous = 0;
+  double total = 0;
+  for (const std::string& entry : r.combined) {
+    const char tag = TagOf(entry);
+    FUZZ_CHECK(tag == 'A' || tag == 'B');
+    FUZZ_CHECK(entry == (tag == 'A' ? r.ranksA[nextA++] : r.ranksB[nextB++]));
+    const double rank = RankOf(entry);
+    FUZZ_CHECK(rank >= 1 && rank >= previous);
+    previous = rank;
+    total += rank;
+  }
+  const double expected_total = static_cast<double>(n) * static_cast<double>(n + 1) / 2;
+  FUZZ_CHECK(total == expected_total);
+  FUZZ_CHECK(r.rankSumA + r.rankSumB == expected_total);
+  FUZZ_CHECK(r.uA + r.uB == static_cast<double>(nA) * static_cast<double>(nB));
+  FUZZ_CHECK(r.uText == mwu::FormatNumber(r.uA > r.uB ? r.uB : r.uA));
+
+  if (n <= 300) FUZZ_CHECK(r.combined == mwu::reference::LiteralCombined(a, b));
+  return 0;
+}
