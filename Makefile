@@ -52,7 +52,7 @@ fuzz: deps
 	  grep -E '^Done|number_of_executed_units' $$log; rm -rf $$scratch; \
 	done
 
-SOURCES = $(shell git ls-files '*.cpp' '*.h')
+SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 # clang-tidy over the project's own sources, and clang-format as a check.
 lint: configure

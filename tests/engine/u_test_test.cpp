@@ -173,7 +173,9 @@ TEST(ComputeTest, AgreesWithIndependentRankSums) {
     // is empty, since a break at the very end adds no entry.
     auto make = [&](std::vector<double>& values) {
       const char* br = breaks[rng() % 3];
-      const int size = std::uniform_int_distribution<int>(0, 60)(rng);
+      // Mostly small samples; every 25th round a large one.
+      const int most = round % 25 == 0 ? 3000 : 60;
+      const int size = std::uniform_int_distribution<int>(0, most)(rng);
       std::string text;
       for (int i = 0; i < size; ++i) {
         const auto& [line, value] = pool[rng() % pool.size()];

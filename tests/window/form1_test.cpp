@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <random>
+
+#include "engine/u_test.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ class Form1Test : public QObject {
   void computeShowsTheTypicalRun();
   void computeWithEmptyBoxes();
   void secondComputeShowsOnlyNewEntries();
+  void showsExactlyWhatTheEngineComputes();
   void exitEndsTheProgram_data();
   void exitEndsTheProgram();
 };
@@ -271,6 +275,48 @@ void Form1Test::secondComputeShowsOnlyNewEntries() {
   QCOMPARE(ListItems(control<QListView>("List3")), QStringList({"7 : B :  3"}));
   QCOMPARE(BoxText(control("Text4")), " 1");
   QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table");
+}
+
+// Random samples, typed; every list and box must show the engine's result
+// for the same texts, entry for entry.
+void Form1Test::showsExactlyWhatTheEngineComputes() {
+  std::mt19937 rng(2026);
+  const char* pool[] = {"1", "2.5", "-3", "1.0", "7", "x", "0", "12", "2.50", "1e1"};
+  for (int round = 0; round < 4; ++round) {
+    QStringList a;
+    QStringList b;
+    const int sizeA = 5 + static_cast<int>(rng() % 25);
+    const int sizeB = 5 + static_cast<int>(rng() % 25);
+    for (int i = 0; i < sizeA; ++i) a << pool[rng() % std::size(pool)];
+    for (int i = 0; i < sizeB; ++i) b << pool[rng() % std::size(pool)];
+    control<QPlainTextEdit>("Text1")->clear();
+    control<QPlainTextEdit>("Text2")->clear();
+    typeLines("Text1", a);
+    typeLines("Text2", b);
+    clickCompute();
+
+    const mwu::TestResult r = mwu::ComputeTest((a.join("\r\n") + "\r\n").toStdString(),
+                                               (b.join("\r\n") + "\r\n").toStdString());
+    auto items = [](const mwu::EntryList& list) {
+      QStringList out;
+      for (const std::string& e : list) out << QString::fromStdString(e);
+      return out;
+    };
+    QCOMPARE(ListItems(control<QListView>("List1")), items(r.combined));
+    QCOMPARE(ListItems(control<QListView>("List2")), items(r.ranksA));
+    QCOMPARE(ListItems(control<QListView>("List3")), items(r.ranksB));
+    const std::pair<const char*, std::string> boxes[] = {
+        {"Text3", mwu::FormatNumber(static_cast<double>(r.countA))},
+        {"Text4", mwu::FormatNumber(static_cast<double>(r.countB))},
+        {"Text5", mwu::FormatNumber(r.rankSumA)},
+        {"Text6", mwu::FormatNumber(r.rankSumB)},
+        {"Text7", mwu::FormatNumber(r.uA)},
+        {"Text8", mwu::FormatNumber(r.uB)},
+        {"Text9", r.uText}};
+    for (const auto& [box, shown] : boxes)
+      QCOMPARE(BoxText(control(box)), QString::fromStdString(shown));
+    QCOMPARE(BoxText(control("Text10")), QString::fromStdString(r.verdict).replace("\r\n", "\n"));
+  }
 }
 
 void Form1Test::exitEndsTheProgram_data() {
