@@ -215,9 +215,22 @@ std::string FormatNumber(double value) {
   if (std::isinf(value)) return out + "Inf";
   if (value == 0.0) return out + "0";
 
+  // Whole and half numbers below 1E14 (every count, rank, rank sum and U
+  // value) have at most 15 digits and are written directly.
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e14) {
+    const double whole = std::floor(magnitude);
+    const double fraction = magnitude - whole;  // exact
+    if (fraction == 0.0 || fraction == 0.5) {
+      if (whole != 0.0) out += std::to_string(static_cast<long long>(whole));
+      if (fraction == 0.5) out += ".5";
+      return out;
+    }
+  }
+
   // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
   char buffer[40];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                     std::chars_format::scientific, 14);
   (void)error;  // 40 bytes always hold 15 digits and a three-digit exponent
   std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));

@@ -7,7 +7,6 @@
 #include <limits>
 #include <numeric>
 #include <string>
-#include <utility>
 
 #include "engine/number_text.h"
 
@@ -53,64 +52,90 @@ class FenwickView {
   Index size_;
 };
 
-// Numbers the distinct values of `keys` 0, 1, ... in ascending order (equal
-// as doubles means the same number: 0 and -0 too) and returns each key's
-// number. An open-addressing hash finds the distinct values in one pass, so
-// only they are sorted.
+// An open-addressing hash from a number to the order in which it was first
+// seen. Equal doubles are the same number: 0 and -0 too.
 template <typename Index>
-std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinct_count) {
-  constexpr Index kEmpty = std::numeric_limits<Index>::max();
-  std::vector<double> distinct;
-  std::vector<std::uint64_t> slot_bits(64);
-  std::vector<Index> slot_id(64, kEmpty);
-  std::size_t mask = slot_bits.size() - 1;
-  auto find_slot = [&](std::uint64_t bits) {
+class DistinctNumbers {
+ public:
+  static constexpr Index kNone = std::numeric_limits<Index>::max();
+
+  // The id of `key`, given a new one when it is first seen.
+  Index IdOf(double key) {
+    const std::uint64_t bits = Bits(key);
+    std::size_t at = Find(bits);
+    if (ids_[at] == kNone) {
+      if (2 * (values_.size() + 1) > ids_.size()) {  // keep the table half empty
+        Grow();
+        at = Find(bits);
+      }
+      bits_[at] = bits;
+      ids_[at] = static_cast<Index>(values_.size());
+      values_.push_back(key == 0.0 ? 0.0 : key);
+    }
+    return ids_[at];
+  }
+  // The id of a number that was seen.
+  [[nodiscard]] Index Known(double key) const { return ids_[Find(Bits(key))]; }
+  [[nodiscard]] const std::vector<double>& Values() const { return values_; }
+
+ private:
+  static std::uint64_t Bits(double key) {
+    return std::bit_cast<std::uint64_t>(key == 0.0 ? 0.0 : key);
+  }
+
+  // The slot that holds `bits`, or the empty slot where it belongs. Ids and
+  // patterns are kept apart: a probe mostly reads only the smaller id array.
+  [[nodiscard]] std::size_t Find(std::uint64_t bits) const {
     // splitmix64's finaliser: every bit of a double's pattern reaches the slot.
     std::uint64_t h = bits;
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
     h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-    std::size_t slot = static_cast<std::size_t>(h ^ (h >> 31)) & mask;
-    while (slot_id[slot] != kEmpty && slot_bits[slot] != bits) slot = (slot + 1) & mask;
-    return slot;
-  };
-  std::vector<Index> ids(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const double key = keys[i] == 0.0 ? 0.0 : keys[i];
-    const auto bits = std::bit_cast<std::uint64_t>(key);
-    std::size_t slot = find_slot(bits);
-    if (slot_id[slot] == kEmpty) {
-      if (2 * (distinct.size() + 1) > slot_bits.size()) {  // keep the table half empty
-        std::vector<std::uint64_t> old_bits(slot_bits.size() * 2);
-        std::vector<Index> old_id(slot_id.size() * 2, kEmpty);
-        old_bits.swap(slot_bits);
-        old_id.swap(slot_id);
-        mask = slot_bits.size() - 1;
-        for (std::size_t s = 0; s < old_id.size(); ++s) {
-          if (old_id[s] == kEmpty) continue;
-          const std::size_t to = find_slot(old_bits[s]);
-          slot_bits[to] = old_bits[s];
-          slot_id[to] = old_id[s];
-        }
-        slot = find_slot(bits);
-      }
-      slot_bits[slot] = bits;
-      slot_id[slot] = static_cast<Index>(distinct.size());
-      distinct.push_back(key);
-    }
-    ids[i] = slot_id[slot];
+    const std::size_t mask = ids_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(h ^ (h >> 31)) & mask;
+    while (ids_[at] != kNone && bits_[at] != bits) at = (at + 1) & mask;
+    return at;
   }
 
-  std::vector<std::pair<double, Index>> by_value(distinct.size());
-  for (std::size_t id = 0; id < distinct.size(); ++id) {
-    by_value[id] = {distinct[id], static_cast<Index>(id)};
+  void Grow() {
+    std::vector<std::uint64_t> old_bits(bits_.size() * 2);
+    std::vector<Index> old_ids(ids_.size() * 2, kNone);
+    old_bits.swap(bits_);
+    old_ids.swap(ids_);
+    for (std::size_t s = 0; s < old_ids.size(); ++s) {
+      if (old_ids[s] == kNone) continue;
+      const std::size_t at = Find(old_bits[s]);
+      bits_[at] = old_bits[s];
+      ids_[at] = old_ids[s];
+    }
   }
-  std::sort(by_value.begin(), by_value.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Index> rank_of(distinct.size());
-  for (std::size_t r = 0; r < by_value.size(); ++r)
-    rank_of[by_value[r].second] = static_cast<Index>(r);
+
+  std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(64);
+  std::vector<Index> ids_ = std::vector<Index>(64, kNone);
+  std::vector<double> values_;
+};
+
+// Numbers the distinct values of `keys` 0, 1, ... in ascending order and
+// returns each key's number. The hash finds the distinct values in one pass,
+// so only they are sorted.
+template <typename Index>
+std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinct_count) {
+  DistinctNumbers<Index> numbers;
+  std::vector<Index> ids(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = numbers.IdOf(keys[i]);
+
+  // Data often arrives sorted; a descending column needs only reversing.
+  std::vector<double> ascending = numbers.Values();
+  if (std::is_sorted(ascending.rbegin(), ascending.rend())) {
+    std::reverse(ascending.begin(), ascending.end());
+  } else {
+    std::sort(ascending.begin(), ascending.end());
+  }
+  std::vector<Index> rank_of(ascending.size());
+  for (std::size_t r = 0; r < ascending.size(); ++r) {
+    rank_of[numbers.Known(ascending[r])] = static_cast<Index>(r);
+  }
   for (Index& id : ids) id = rank_of[id];
-  distinct_count = static_cast<Index>(distinct.size());
+  distinct_count = static_cast<Index>(ascending.size());
   return ids;
 }
 
@@ -172,6 +197,10 @@ std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
     const Queue& q = queue[d];
     const Index len = q.length;
     const Index base = start[d];
+    if (len == 1) {  // a number that occurs once: nothing to turn
+      order[base] = member[base];
+      continue;
+    }
     const auto turned = static_cast<Index>(
         (static_cast<std::uint64_t>(q.offset) + (arrivals.PrefixBefore(d) - q.smaller_seen)) % len);
     auto place = [&](Index physical, Index entry) {
