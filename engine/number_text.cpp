@@ -230,8 +230,8 @@ std::string FormatNumber(double value) {
 
   // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
   char buffer[40];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, 14);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
   (void)error;  // 40 bytes always hold 15 digits and a three-digit exponent
   std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
   std::size_t e_pos = sci.find('e');
