@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{3.0, " 3"}, FormatCase{2.5, " 2.5"}, FormatCase{0.5, " .5"},
         FormatCase{0.05, " .05"}, FormatCase{-0.45, "-.45"}, FormatCase{0.1 + 0.2, " .3"},
         FormatCase{123456.789, " 123456.789"}, FormatCase{1000000, " 1000000"},
+        // Whole and half numbers, as counts, ranks and U values are.
+        FormatCase{-0.5, "-.5"}, FormatCase{500000.5, " 500000.5"},
+        FormatCase{99999999999999.5, " 99999999999999.5"}, FormatCase{1e14, " 100000000000000"},
         // Rounded to 15 significant digits.
         FormatCase{1.0 / 3.0, " .333333333333333"}, FormatCase{2.0 / 3.0, " .666666666666667"},
         FormatCase{999999999999999, " 999999999999999"}, FormatCase{0.0001, " .0001"},
