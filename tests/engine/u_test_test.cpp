@@ -30,6 +30,8 @@ std::string Range(int from, int to) {
 // RA = 1 + ... + 20 = 210, RB = 21 + ... + 40 = 610;
 // U(A) = 400 + 210 - 210 = 400, U(B) = 400 + 210 - 610 = 0, U = 0;
 // z = (0 - 200) / sqrt(20 * 20 * 41 / 12) = -200 / 36.968 = -5.41.
+// In R, wilcox.test(1:20, 21:40, exact = FALSE, correct = FALSE) reports
+// W = RA - nA (nA + 1) / 2 = 0, which is U(B) here, and the same |z|.
 TEST(ComputeTest, TypicalRunOfTwentyAgainstTwenty) {
   const TestResult r = ComputeTest(Range(1, 20), Range(21, 40));
   ASSERT_EQ(r.combined.size(), 40U);
@@ -54,6 +56,7 @@ TEST(ComputeTest, TypicalRunOfTwentyAgainstTwenty) {
 // 1 to 9. RA = 3 + 5 + 7 + 8 + 9 = 32, RB = 1 + 2 + 4 + 6 = 13;
 // U(A) = 5 x 4 + 5 x 6 / 2 - 32 = 20 + 15 - 32 = 3,
 // U(B) = 5 x 4 + 4 x 5 / 2 - 13 = 20 + 10 - 13 = 17; U = 3.
+// In R, wilcox.test(c(19, 22, 16, 29, 24), c(20, 11, 17, 12)) reports W = 17.
 TEST(ComputeTest, ShierPublishedExample) {
   const TestResult r = ComputeTest("19\r\n22\r\n16\r\n29\r\n24", "20\r\n11\r\n17\r\n12");
   EXPECT_EQ(r.combined,

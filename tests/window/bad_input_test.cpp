@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "tests/window/find_control.h"
 #include "window/form1.h"
 
 namespace {
@@ -55,9 +56,7 @@ class BadInputTest : public QObject {
 
   template <typename T = QWidget>
   T* control(const char* name) const {
-    T* w = form_->findChild<T*>(QLatin1String(name));
-    if (!w) qFatal("no control named %s", name);
-    return w;
+    return FindControl<T>(form_.get(), QLatin1String(name));
   }
 
   void enter(const char* box, const QString& text, bool typed) {

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "engine/u_test.h"
+#include "tests/window/find_control.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ class Form1Test : public QObject {
 
   template <typename T = QWidget>
   T* control(const QString& name) const {
-    T* w = form_->findChild<T*>(name);
-    if (!w) qFatal("no control named %s", qPrintable(name));
-    return w;
+    return FindControl<T>(form_.get(), name);
   }
 
   // Types a sample the way a user does: characters and Return keys.
