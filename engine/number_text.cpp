@@ -10,6 +10,11 @@
 namespace mwu {
 namespace {
 
+// Powers of ten that are exact doubles.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 constexpr bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,9 +83,6 @@ double OutOfRangeValue(std::string_view mantissa_int, std::string_view mantissa_
 // the exponent's optional sign and digits. Returns false where it does not
 // apply.
 bool FastValue(std::string_view mantissa, std::string_view exponent, double& value) {
-  constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr int kMaxPower = 22;
   constexpr int kMaxDigits = 15;
   std::uint64_t m = 0;
@@ -119,8 +121,6 @@ bool FastValue(std::string_view mantissa, std::string_view exponent, double& val
 // the number ("123 : A", " 16384.5"). Returns false, having read nothing,
 // for anything else.
 bool ReadPlainNumber(std::string_view text, double& value) {
-  constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && IsIgnored(*p)) ++p;
