@@ -17,6 +17,7 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 constexpr bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
 // Walks a text byte by byte with the ignored bytes skipped.
 class Scanner {
@@ -139,7 +140,7 @@ bool ReadPlainNumber(std::string_view text, double& value) {
   while (p < end && IsIgnored(*p)) ++p;
   if (p < end) {
     const char c = *p;
-    if (IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == 'd' || c == 'D') return false;
+    if (IsDigit(c) || c == '.' || IsExponentLetter(c)) return false;
   }
   const double magnitude = static_cast<double>(m) / kPowers[-scale];
   value = negative ? -magnitude : magnitude;
@@ -174,8 +175,7 @@ double ReadNumber(std::string_view text) {
   if (int_count + frac_count == 0) return 0.0;
   std::size_t mantissa_size = digits.size();
 
-  char letter = scan.Peek();
-  if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+  if (IsExponentLetter(scan.Peek())) {
     scan.Advance();
     std::string exponent = "e";
     if (scan.Peek() == '+' || scan.Peek() == '-') {

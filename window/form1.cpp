@@ -68,6 +68,16 @@ QString ShownText(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A new control of `parent`, named for tests and accessibility tools, at its
+// fixed place.
+template <typename T, typename... Args>
+T* NewControl(QWidget* parent, const char* name, QRect place, const Args&... args) {
+  auto* control = new T(args..., parent);
+  control->setObjectName(QLatin1String(name));
+  control->setGeometry(place);
+  return control;
+}
+
 // Restores the cursor however the scope is left.
 class WaitCursor {
  public:
@@ -97,9 +107,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
 void Form1::createControls() {
   auto label = [this](const char* name, const QString& caption, QRect place, bool wrap = true) {
-    auto* l = new QLabel(caption, this);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(place);
+    auto* l = NewControl<QLabel>(this, name, place, caption);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setWordWrap(wrap);
     QPalette palette = l->palette();
@@ -109,17 +117,13 @@ void Form1::createControls() {
     return l;
   };
   auto lineBox = [this](const char* name, QRect place, const QString& accessibleName) {
-    auto* box = new QLineEdit(this);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(place);
+    auto* box = NewControl<QLineEdit>(this, name, place);
     box->setAccessibleName(accessibleName);
     return box;
   };
   auto textBox = [this](const char* name, QRect place, const QString& accessibleName,
                         Qt::ScrollBarPolicy verticalBar) {
-    auto* box = new MultiLineBox(this);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(place);
+    auto* box = NewControl<MultiLineBox>(this, name, place);
     box->setAccessibleName(accessibleName);
     box->setVerticalScrollBarPolicy(verticalBar);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,9 +136,7 @@ void Form1::createControls() {
   };
   auto list = [this](const char* name, QRect place, const QString& accessibleName,
                      EntryListModel*& model) {
-    auto* view = new QListView(this);
-    view->setObjectName(QLatin1String(name));
-    view->setGeometry(place);
+    auto* view = NewControl<QListView>(this, name, place);
     view->setAccessibleName(accessibleName);
     view->setUniformItemSizes(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,9 +145,7 @@ void Form1::createControls() {
     return view;
   };
   auto button = [this](const char* name, const QString& caption, QRect place) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
+    auto* b = NewControl<QPushButton>(this, name, place, caption);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
