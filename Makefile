@@ -6,6 +6,9 @@ CMAKE_FLAGS ?=
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# The project's own builds treat every warning as an error; a plain CMake
+# build (a user's or a packager's) does not.
+DEV_FLAGS = -DMWU_WERROR=ON
 
 .PHONY: all deps configure build run test bench sanitize fuzz lint format package clean
 
@@ -15,7 +18,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -27,20 +30,20 @@ test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: deps
-	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMWU_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMWU_BUILD_BENCH=ON $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-bench -j$(JOBS) --target mwu_bench
 	@$(BUILD)-bench/bench/mwu_bench
 
 # Everything, tests included, built with clang under ASan and UBSan.
 sanitize: deps
-	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON $(CLANG_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON $(DEV_FLAGS) $(CLANG_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
 	@ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS, starting from the seed corpus; the
 # seeds are only read, new inputs go to a scratch folder.
 fuzz: deps
-	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON -DMWU_BUILD_FUZZ=ON -DMWU_BUILD_WINDOW=OFF $(CLANG_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON -DMWU_BUILD_FUZZ=ON -DMWU_BUILD_WINDOW=OFF $(DEV_FLAGS) $(CLANG_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target number_fuzz compute_fuzz
 	@for target in number compute; do \
 	  scratch=$$(mktemp -d); log=$(BUILD)-fuzz/$$target.log; \
@@ -66,8 +69,13 @@ lint: configure
 format:
 	@clang-format -i $(SOURCES)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/*.deb
+# The .deb comes from a Release build, tests included, so that the optimised
+# build is compiled (with warnings as errors) and tested as it ships.
+package: deps
+	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-release -j$(JOBS)
+	@ctest --test-dir $(BUILD)-release --output-on-failure -j$(JOBS) | tail -n 3
+	@cd $(BUILD)-release && cpack >/dev/null && ls $(CURDIR)/$(BUILD)-release/*.deb
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
