@@ -31,8 +31,9 @@ test: build
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMWU_BUILD_BENCH=ON $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-bench -j$(JOBS) --target mwu_bench
+	@cmake --build $(BUILD)-bench -j$(JOBS) --target mwu_bench window_bench
 	@$(BUILD)-bench/bench/mwu_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)-bench/bench/window_bench
 
 # Everything, tests included, built with clang under ASan and UBSan.
 sanitize: deps
@@ -62,7 +63,7 @@ lint: configure
 	@clang-format --dry-run --Werror $(SOURCES)
 	@cmake --build $(BUILD) -j$(JOBS) >/dev/null
 	@set -o pipefail; git ls-files '*.cpp' | grep -v '^fuzz/' \
-	  | xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet 2>&1 \
+	  | xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet --extra-arg=-Wno-unknown-warning-option 2>&1 \
 	  | { grep -v 'warnings generated' || true; }
 	@echo 'lint: clang-format and clang-tidy found nothing'
 

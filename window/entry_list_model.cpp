@@ -3,6 +3,8 @@
 #include <limits>
 #include <string_view>
 
+#include "window/display.h"
+
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -19,6 +21,13 @@ void EntryListModel::setEntries(mwu::EntryList entries) {
 
 void EntryListModel::clear() { setEntries({}); }
 
+std::vector<int> EntryListModel::longestRows() const {
+  const auto rows = mwu::display::LongestRows(
+      static_cast<std::size_t>(rowCount()),
+      [this](std::size_t row) { return mwu::display::Utf8Length(entries_[row]); });
+  return {rows.begin(), rows.end()};
+}
+
 int EntryListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   // A view addresses rows with int; more entries than that cannot be shown.
@@ -27,11 +36,11 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() ||
-      (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::string_view entry = entries_[static_cast<std::size_t>(index.row())];
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
     return {};
   }
-  const std::string_view entry = entries_[static_cast<std::size_t>(index.row())];
   // A list is about a hundred pixels wide, but every paint measures the whole
   // item text: an entry of megabytes is shown with its middle left out, and
   // keeps its start and its tag and rank.

@@ -2,13 +2,14 @@
 #define MWU_WINDOW_ENTRY_LIST_MODEL_H
 
 #include <QAbstractListModel>
+#include <vector>
 
 #include "engine/entry_list.h"
 
 // Shows an EntryList item for item. The model owns the list it shows, so a
 // result stays alive exactly as long as it is on screen; items are converted
 // to text only when a view asks for them, so a list of a million entries
-// appears at once.
+// appears at once. Each entry is also its row's tooltip.
 class EntryListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -17,6 +18,9 @@ class EntryListModel : public QAbstractListModel {
 
   void setEntries(mwu::EntryList entries);
   void clear();
+  // The rows with the most characters, longest first: the widest rows, found
+  // without measuring every row.
+  [[nodiscard]] std::vector<int> longestRows() const;
 
   [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
   [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

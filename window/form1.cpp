@@ -4,16 +4,18 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 
 #include "engine/u_test.h"
+#include "window/entry_delegate.h"
 #include "window/entry_list_model.h"
 #include "window/multi_line_box.h"
+#include "window/result_box.h"
+#include "window/sample_box.h"
+#include "window/wait_cursor.h"
 
 namespace {
 
@@ -55,13 +57,16 @@ QFont DefaultFont() {
 }
 
 // A sample box's text as the engine reads it: one value per line, CR LF
-// between lines. The raw text keeps every character as typed (no-break spaces
-// included); only the box's own line and paragraph separators are translated.
-std::string SampleText(const QPlainTextEdit* box) {
-  QString text = box->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-  text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return text.toStdString();
+// between lines, every other character as typed.
+std::string SampleText(const SampleBox* box) {
+  const QByteArray utf8 = box->text().toUtf8();
+  std::string text;
+  text.reserve(static_cast<std::size_t>(utf8.size() + box->lineCount()));
+  for (const char c : utf8) {
+    if (c == '\n') text.push_back('\r');
+    text.push_back(c);
+  }
+  return text;
 }
 
 QString ShownText(const std::string& text) {
@@ -77,15 +82,6 @@ T* NewControl(QWidget* parent, const char* name, QRect place, const Args&... arg
   control->setGeometry(place);
   return control;
 }
-
-// Restores the cursor however the scope is left.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -117,31 +113,28 @@ void Form1::createControls() {
     return l;
   };
   auto lineBox = [this](const char* name, QRect place, const QString& accessibleName) {
-    auto* box = NewControl<QLineEdit>(this, name, place);
+    auto* box = NewControl<ResultBox>(this, name, place);
     box->setAccessibleName(accessibleName);
     return box;
   };
-  auto textBox = [this](const char* name, QRect place, const QString& accessibleName,
-                        Qt::ScrollBarPolicy verticalBar) {
-    auto* box = NewControl<MultiLineBox>(this, name, place);
+  auto sampleBox = [this](const char* name, QRect place, const QString& accessibleName) {
+    auto* box = NewControl<SampleBox>(this, name, place);
     box->setAccessibleName(accessibleName);
-    box->setVerticalScrollBarPolicy(verticalBar);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
-    // Wrapping at word boundaries lays out a long line without blanks in
-    // quadratic time (minutes for a pasted 10 MB line); wrapping anywhere is
-    // linear and looks the same for values that fit the box.
-    box->setWordWrapMode(QTextOption::WrapAnywhere);
     return box;
   };
   auto list = [this](const char* name, QRect place, const QString& accessibleName,
-                     EntryListModel*& model) {
+                     EntryListModel*& model, EntryDelegate*& rows) {
     auto* view = NewControl<QListView>(this, name, place);
     view->setAccessibleName(accessibleName);
+    // Every row is as wide as the widest entry: rows are measured once, from
+    // the first row's size, however many there are.
     view->setUniformItemSizes(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     model = new EntryListModel(view);
     view->setModel(model);
+    rows = new EntryDelegate(view);
+    view->setItemDelegate(rows);
     return view;
   };
   auto button = [this](const char* name, const QString& caption, QRect place) {
@@ -154,17 +147,16 @@ void Form1::createControls() {
   const QString blanks42(42, QLatin1Char(' '));
 
   label1_ = label("Label1", QStringLiteral("SAMPLE 'A' RESULTS"), Twips(720, 240, 1695, 375));
-  text1_ = textBox("Text1", Twips(720, 1080, 1575, 3975), QStringLiteral("Sample A values"),
-                   Qt::ScrollBarAlwaysOn);
+  text1_ = sampleBox("Text1", Twips(720, 1080, 1575, 3975), QStringLiteral("Sample A values"));
   text1_->setFont(SystemFont());
   label2_ = label("Label2", QStringLiteral("SAMPLE 'B' RESULTS"), Twips(2880, 240, 2055, 375));
-  text2_ = textBox("Text2", Twips(2880, 1080, 1575, 3975), QStringLiteral("Sample B values"),
-                   Qt::ScrollBarAlwaysOn);
+  text2_ = sampleBox("Text2", Twips(2880, 1080, 1575, 3975), QStringLiteral("Sample B values"));
   text2_->setFont(SystemFont());
   label3_ = label("Label3", QStringLiteral("Combined and Sorted 'A' and 'B' results"),
                   Twips(5160, 240, 1935, 615));
   list1_ = list("List1", Twips(5160, 1200, 1815, 3900),
-                QStringLiteral("Combined and Sorted 'A' and 'B' results"), combinedModel_);
+                QStringLiteral("Combined and Sorted 'A' and 'B' results"), combinedModel_,
+                combinedRows_);
   list1_->setToolTip(QStringLiteral("Your sorted data"));
   list1_->setFont(SystemFont());
   command1_ = button("Command1", QStringLiteral("COMPUTE"), Twips(7680, 120, 1335, 615));
@@ -172,9 +164,9 @@ void Form1::createControls() {
   label8_ = label("Label8", QStringLiteral("Sample 'A' Ranks") + blanks23 + "Sample 'B' Ranks",
                   Twips(7680, 840, 3855, 255), false);
   list2_ = list("List2", Twips(7560, 1200, 1575, 3960), QStringLiteral("Sample 'A' Ranks"),
-                ranksAModel_);
+                ranksAModel_, ranksARows_);
   list3_ = list("List3", Twips(9840, 1200, 1575, 3960), QStringLiteral("Sample 'B' Ranks"),
-                ranksBModel_);
+                ranksBModel_, ranksBRows_);
   label4_ = label("Label4", QStringLiteral("Count of 'A'"), Twips(720, 5280, 1335, 255));
   text3_ = lineBox("Text3", Twips(720, 5640, 1335, 375), QStringLiteral("Count of 'A'"));
   text3_->setFont(SystemFont());
@@ -195,8 +187,10 @@ void Form1::createControls() {
   text9_->setFont(SansSerifFont(13.5));
   label11_ = label("Label11", QStringLiteral("Significance :"), Twips(720, 6960, 1935, 375));
   label11_->setFont(SansSerifFont(12));
-  text10_ = textBox("Text10", Twips(2880, 6960, 5775, 735), QStringLiteral("Significance"),
-                    Qt::ScrollBarAlwaysOff);
+  text10_ = NewControl<MultiLineBox>(this, "Text10", Twips(2880, 6960, 5775, 735));
+  text10_->setAccessibleName(QStringLiteral("Significance"));
+  text10_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text10_->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
   text10_->setFont(SansSerifFont(12));
 }
 
@@ -210,7 +204,7 @@ void Form1::setTabOrderChain() {
 void Form1::load() {
   text1_->clear();
   text2_->clear();
-  for (QLineEdit* box : {text3_, text4_, text5_, text6_, text7_, text8_, text9_}) box->clear();
+  for (ResultBox* box : {text3_, text4_, text5_, text6_, text7_, text8_, text9_}) box->clear();
   text10_->clear();
 }
 
@@ -220,7 +214,7 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void Form1::computeClicked() {
-  const WaitCursor wait;
+  const WaitCursor wait(true);
   combinedModel_->clear();
   ranksAModel_->clear();
   ranksBModel_->clear();
@@ -228,15 +222,18 @@ void Form1::computeClicked() {
   mwu::TestResult result = mwu::ComputeTest(SampleText(text1_), SampleText(text2_));
 
   combinedModel_->setEntries(std::move(result.combined));
-  text3_->setText(ShownText(mwu::FormatNumber(static_cast<double>(result.countA))));
-  text4_->setText(ShownText(mwu::FormatNumber(static_cast<double>(result.countB))));
+  combinedRows_->fitRowsToEntries();
+  text3_->showResult(ShownText(mwu::FormatNumber(static_cast<double>(result.countA))));
+  text4_->showResult(ShownText(mwu::FormatNumber(static_cast<double>(result.countB))));
   ranksAModel_->setEntries(std::move(result.ranksA));
-  text5_->setText(ShownText(mwu::FormatNumber(result.rankSumA)));
+  ranksARows_->fitRowsToEntries();
+  text5_->showResult(ShownText(mwu::FormatNumber(result.rankSumA)));
   ranksBModel_->setEntries(std::move(result.ranksB));
-  text6_->setText(ShownText(mwu::FormatNumber(result.rankSumB)));
-  text7_->setText(ShownText(mwu::FormatNumber(result.uA)));
-  text8_->setText(ShownText(mwu::FormatNumber(result.uB)));
-  text9_->setText(ShownText(result.uText));
+  ranksBRows_->fitRowsToEntries();
+  text6_->showResult(ShownText(mwu::FormatNumber(result.rankSumB)));
+  text7_->showResult(ShownText(mwu::FormatNumber(result.uA)));
+  text8_->showResult(ShownText(mwu::FormatNumber(result.uB)));
+  text9_->showResult(ShownText(result.uText));
   // The verdict's CR LF becomes the box's own line break.
   text10_->setPlainText(
       ShownText(result.verdict).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

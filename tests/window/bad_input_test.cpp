@@ -15,11 +15,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 #include <memory>
 
 #include "tests/window/find_control.h"
 #include "window/form1.h"
+#include "window/sample_box.h"
 
 namespace {
 
@@ -31,12 +31,6 @@ QString Repeated(const QString& line, int times) {
   text.reserve(line.size() * times);
   for (int i = 0; i < times; ++i) text += line;
   return text;
-}
-
-// Everything a box holds, character for character (its plain text would show
-// a no-break space as a blank), with its line breaks as LF.
-QString BoxText(const QPlainTextEdit* box) {
-  return box->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 // A box keeps CR LF and a lone CR as its own line break, shown as LF.
@@ -60,7 +54,7 @@ class BadInputTest : public QObject {
   }
 
   void enter(const char* box, const QString& text, bool typed) {
-    auto* edit = control<QPlainTextEdit>(box);
+    auto* edit = control<SampleBox>(box);
     QTest::mouseClick(edit->viewport(), Qt::LeftButton);
     if (typed) {
       const QStringList lines = text.split(QLatin1Char('\n'));
@@ -209,15 +203,15 @@ void BadInputTest::badInput() {
 
   enter("Text1", sampleA, typed);
   enter("Text2", sampleB, typed);
-  const QString boxA = BoxText(control<QPlainTextEdit>("Text1"));
-  const QString boxB = BoxText(control<QPlainTextEdit>("Text2"));
+  const QString boxA = control<SampleBox>("Text1")->text();
+  const QString boxB = control<SampleBox>("Text2")->text();
   QCOMPARE(boxA, AsTheBoxKeepsIt(sampleA));
   QCOMPARE(boxB, AsTheBoxKeepsIt(sampleB));
 
   QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
-  QCOMPARE(BoxText(control<QPlainTextEdit>("Text1")), boxA);
-  QCOMPARE(BoxText(control<QPlainTextEdit>("Text2")), boxB);
+  QCOMPARE(control<SampleBox>("Text1")->text(), boxA);
+  QCOMPARE(control<SampleBox>("Text2")->text(), boxB);
   Shown got;
   for (const char* box : {"Text3", "Text4", "Text5", "Text6", "Text7", "Text8", "Text9"}) {
     got << control<QLineEdit>(box)->text();

@@ -8,18 +8,23 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <random>
 
 #include "engine/u_test.h"
 #include "tests/window/find_control.h"
+#include "window/entry_delegate.h"
+#include "window/result_box.h"
+#include "window/sample_box.h"
 
 namespace {
 
 // Text of any of the window's text boxes, whichever kind it is.
 QString BoxText(const QWidget* box) {
   if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+  if (const auto* sample = qobject_cast<const SampleBox*>(box)) return sample->text();
   return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
 }
 
@@ -82,6 +87,9 @@ class Form1Test : public QObject {
   void computeWithEmptyBoxes();
   void secondComputeShowsOnlyNewEntries();
   void showsExactlyWhatTheEngineComputes();
+  void resultsWiderThanTheirBoxesShowTheirStart();
+  void entriesWiderThanTheirListKeepTagAndRank();
+  void aLongValueStaysOnOneLine();
   void exitEndsTheProgram_data();
   void exitEndsTheProgram();
 };
@@ -98,9 +106,9 @@ void Form1Test::layout_data() {
   const QString b5(5, QLatin1Char(' '));
   // clang-format off
   QTest::newRow("Label1")   << "QLabel" << QRect(48, 16, 113, 25) << "SAMPLE 'A' RESULTS" << 0.0 << false;
-  QTest::newRow("Text1")    << "MultiLineBox" << QRect(48, 72, 105, 265) << "" << 9.75 << true;
+  QTest::newRow("Text1")    << "SampleBox" << QRect(48, 72, 105, 265) << "" << 9.75 << true;
   QTest::newRow("Label2")   << "QLabel" << QRect(192, 16, 137, 25) << "SAMPLE 'B' RESULTS" << 0.0 << false;
-  QTest::newRow("Text2")    << "MultiLineBox" << QRect(192, 72, 105, 265) << "" << 9.75 << true;
+  QTest::newRow("Text2")    << "SampleBox" << QRect(192, 72, 105, 265) << "" << 9.75 << true;
   QTest::newRow("Label3")   << "QLabel" << QRect(344, 16, 129, 41) << "Combined and Sorted 'A' and 'B' results" << 0.0 << false;
   QTest::newRow("List1")    << "QListView" << QRect(344, 80, 121, 260) << "Your sorted data" << 9.75 << true;
   QTest::newRow("Command1") << "QPushButton" << QRect(512, 8, 89, 41) << "COMPUTE" << 0.0 << false;
@@ -109,18 +117,18 @@ void Form1Test::layout_data() {
   QTest::newRow("List2")    << "QListView" << QRect(504, 80, 105, 264) << "" << 0.0 << false;
   QTest::newRow("List3")    << "QListView" << QRect(656, 80, 105, 264) << "" << 0.0 << false;
   QTest::newRow("Label4")   << "QLabel" << QRect(48, 352, 89, 17) << "Count of 'A'" << 0.0 << false;
-  QTest::newRow("Text3")    << "QLineEdit" << QRect(48, 376, 89, 25) << "" << 9.75 << true;
+  QTest::newRow("Text3")    << "ResultBox" << QRect(48, 376, 89, 25) << "" << 9.75 << true;
   QTest::newRow("Label5")   << "QLabel" << QRect(192, 352, 73, 17) << "Count of 'B'" << 0.0 << false;
-  QTest::newRow("Text4")    << "QLineEdit" << QRect(192, 376, 89, 27) << "" << 9.75 << true;
+  QTest::newRow("Text4")    << "ResultBox" << QRect(192, 376, 89, 27) << "" << 9.75 << true;
   QTest::newRow("Label6")   << "QLabel" << QRect(504, 352, 89, 17) << "Rank Sum A" << 0.0 << false;
-  QTest::newRow("Text5")    << "QLineEdit" << QRect(504, 376, 65, 25) << "" << 0.0 << false;
+  QTest::newRow("Text5")    << "ResultBox" << QRect(504, 376, 65, 25) << "" << 0.0 << false;
   QTest::newRow("Label7")   << "QLabel" << QRect(656, 352, 89, 17) << "Rank Sum B" << 0.0 << false;
-  QTest::newRow("Text6")    << "QLineEdit" << QRect(656, 376, 65, 27) << "" << 0.0 << false;
+  QTest::newRow("Text6")    << "ResultBox" << QRect(656, 376, 65, 27) << "" << 0.0 << false;
   QTest::newRow("Label9")   << "QLabel" << QRect(504, 416, 249, 17) << b5 + "U(A)" + b42 + "U(B)" << 0.0 << false;
-  QTest::newRow("Text7")    << "QLineEdit" << QRect(504, 432, 65, 25) << "" << 0.0 << false;
-  QTest::newRow("Text8")    << "QLineEdit" << QRect(656, 432, 65, 25) << "" << 0.0 << false;
+  QTest::newRow("Text7")    << "ResultBox" << QRect(504, 432, 65, 25) << "" << 0.0 << false;
+  QTest::newRow("Text8")    << "ResultBox" << QRect(656, 432, 65, 25) << "" << 0.0 << false;
   QTest::newRow("Label10")  << "QLabel" << QRect(48, 416, 185, 33) << "Mann-Whitney U =" << 13.5 << true;
-  QTest::newRow("Text9")    << "QLineEdit" << QRect(248, 416, 105, 33) << "" << 13.5 << true;
+  QTest::newRow("Text9")    << "ResultBox" << QRect(248, 416, 105, 33) << "" << 13.5 << true;
   QTest::newRow("Label11")  << "QLabel" << QRect(48, 464, 129, 25) << "Significance :" << 12.0 << true;
   QTest::newRow("Text10")   << "MultiLineBox" << QRect(192, 464, 385, 49) << "" << 12.0 << true;
   // clang-format on
@@ -144,9 +152,11 @@ void Form1Test::layout() {
     QVERIFY(!button->autoDefault());
   }
   if (const auto* box = qobject_cast<const QPlainTextEdit*>(w)) {
-    QCOMPARE(box->verticalScrollBarPolicy(),
-             box->objectName() == "Text10" ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!box->isReadOnly());
+  }
+  if (const auto* box = qobject_cast<const SampleBox*>(w)) {
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
   if (const auto* line = qobject_cast<const QLineEdit*>(w)) QVERIFY(!line->isReadOnly());
   QCOMPARE(form_->size(), QSize(805, 554));
@@ -266,7 +276,7 @@ void Form1Test::secondComputeShowsOnlyNewEntries() {
   QCOMPARE(ListItems(control<QListView>("List1")),
            QStringList({"1 : A :  1.5", "1 : B :  1.5", "2 : B :  3.5", "2 : A :  3.5"}));
 
-  control<QPlainTextEdit>("Text2")->clear();
+  control<SampleBox>("Text2")->clear();
   typeLines("Text2", {"7"});
   clickCompute();
   QCOMPARE(ListItems(control<QListView>("List1")),
@@ -288,8 +298,8 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
     const int sizeB = 5 + static_cast<int>(rng() % 25);
     for (int i = 0; i < sizeA; ++i) a << pool[rng() % std::size(pool)];
     for (int i = 0; i < sizeB; ++i) b << pool[rng() % std::size(pool)];
-    control<QPlainTextEdit>("Text1")->clear();
-    control<QPlainTextEdit>("Text2")->clear();
+    control<SampleBox>("Text1")->clear();
+    control<SampleBox>("Text2")->clear();
     typeLines("Text1", a);
     typeLines("Text2", b);
     clickCompute();
@@ -316,6 +326,78 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
       QCOMPARE(BoxText(control(box)), QString::fromStdString(shown));
     QCOMPARE(BoxText(control("Text10")), QString::fromStdString(r.verdict).replace("\r\n", "\n"));
   }
+}
+
+// A = B = 1..n with n = 100,001: each value is a tied pair with ranks 2k - 1
+// and 2k, so RA = RB = sum (2k - 0.5) = n (n + 1) - n / 2 = 10000250001.5;
+// U(A) = U(B) = n^2 + n (n + 1) / 2 - RA = n^2 / 2 = 5000100000.5, which is
+// also the mean: z = 0. Each text is wider than its box.
+void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {
+  QString column;
+  for (int v = 1; v <= 100'001; ++v) column += QString::number(v) + '\n';
+  control<SampleBox>("Text1")->setText(column);
+  control<SampleBox>("Text2")->setText(column);
+  clickCompute();
+
+  const std::pair<const char*, const char*> boxes[] = {{"Text5", " 10000250001.5"},
+                                                       {"Text6", " 10000250001.5"},
+                                                       {"Text7", " 5000100000.5"},
+                                                       {"Text9", " 5000100000.5"}};
+  for (const auto& [name, shown] : boxes) {
+    const auto* box = control<ResultBox>(name);
+    QCOMPARE(box->text(), QString(shown));
+    QVERIFY2(box->overflows(), name);
+    // Scrolled to its start: the cursor, at the first character, is at the
+    // box's left edge, so the sign and the leading digits are on screen.
+    QCOMPARE(box->cursorPosition(), 0);
+    QVERIFY2(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 8, name);
+    QCOMPARE(box->toolTip(), QString(shown));
+    QCOMPARE(box->accessibleDescription(), QString(shown));
+  }
+  QCOMPARE(control<ResultBox>("Text3")->toolTip(), QString());  // " 100001" fits
+  QCOMPARE(BoxText(control("Text10")), "Standard Normal Deviate =  0\n");
+}
+
+// -98765432.25 (rank 1) is wider than List2: the row leaves out the middle of
+// the value, keeps the tag and the rank, and shows the whole entry on hover;
+// scrolled to its end, the list shows the entry whole.
+void Form1Test::entriesWiderThanTheirListKeepTagAndRank() {
+  typeLines("Text1", {"-98765432.25", "5"});
+  typeLines("Text2", {"3"});
+  clickCompute();
+
+  auto* list = control<QListView>("List2");
+  auto* rows = qobject_cast<EntryDelegate*>(list->itemDelegate());
+  QVERIFY(rows);
+  const QModelIndex wide = list->model()->index(0, 0);
+  const QString entry = "-98765432.25 : A :  1";
+  QCOMPARE(wide.data().toString(), entry);
+  QVERIFY(rows->isWiderThanList(wide));
+  const QString shown = rows->shownText(wide);
+  QVERIFY2(shown.startsWith("-9") && shown.endsWith(" : A :  1") && shown.contains(QChar(0x2026)),
+           qPrintable(shown));
+  QCOMPARE(wide.data(Qt::ToolTipRole).toString(), entry);
+  const QModelIndex narrow = list->model()->index(1, 0);
+  QCOMPARE(rows->shownText(narrow), "5 : A :  3");
+  QVERIFY(!rows->isWiderThanList(narrow));
+
+  QScrollBar* sideways = list->horizontalScrollBar();
+  QVERIFY(sideways->maximum() > 0);
+  sideways->setValue(sideways->maximum());
+  QCOMPARE(rows->shownText(wide), entry);
+}
+
+void Form1Test::aLongValueStaysOnOneLine() {
+  auto* box = control<SampleBox>("Text1");
+  typeLines("Text1", {"123456789.123456"});
+  QCOMPARE(box->text(), "123456789.123456\n");
+  QCOMPARE(box->lineCount(), 2);
+  QTest::keyClick(box, Qt::Key_Up);
+  QTest::keyClick(box, Qt::Key_End);
+  // The box scrolls sideways to keep the cursor, at the value's end, in view.
+  QVERIFY(box->horizontalScrollBar()->value() > 0);
+  QTest::keyClick(box, Qt::Key_Home);
+  QCOMPARE(box->horizontalScrollBar()->value(), 0);
 }
 
 void Form1Test::exitEndsTheProgram_data() {

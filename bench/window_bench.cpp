@@ -1,0 +1,118 @@
+// The real window with columns of a million values: pasting, replacing and
+// clearing a sample box through the keyboard, memory over repeated
+// replacements, and COMPUTE from the click until every list and box is
+// filled, for three shapes of data. Prints one table; run it offscreen
+// (make bench does).
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include "window/form1.h"
+#include "window/sample_box.h"
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+
+double ResidentMegabytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1 << 20) : 0;
+}
+
+// Milliseconds for `action` and for the events it leaves behind (painting).
+double Milliseconds(const std::function<void()>& action) {
+  QElapsedTimer timer;
+  timer.start();
+  action();
+  QApplication::processEvents();
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+QString Column(const std::function<int(int)>& value) {
+  QString text;
+  for (int i = 0; i < kLines; ++i) text += QString::number(value(i)) + QLatin1Char('\n');
+  return text;
+}
+
+void Key(QWidget* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(box, key, modifiers);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  Form1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  auto* text1 = form.findChild<SampleBox*>(QStringLiteral("Text1"));
+  auto* text2 = form.findChild<SampleBox*>(QStringLiteral("Text2"));
+  auto* compute = form.findChild<QPushButton*>(QStringLiteral("Command1"));
+  std::mt19937 rng(7);
+  const QString random = Column([&](int) { return static_cast<int>(rng() % 100'000); });
+  const QString other = Column([&](int) { return static_cast<int>(rng() % 100'000); });
+
+  std::printf("%-44s %10s %12s\n", "1,000,000-line column in Text1", "ms", "RSS MB");
+  const double before = ResidentMegabytes();
+  text1->setFocus();
+  QApplication::clipboard()->setText(random);
+  const double pasteMs = Milliseconds([&] { Key(text1, Qt::Key_V, Qt::ControlModifier); });
+  const double oneColumn = ResidentMegabytes();
+  std::printf("%-44s %10.0f %12.0f\n", "paste (Ctrl+V) into the empty box", pasteMs, oneColumn);
+  for (int round = 1; round <= 8; ++round) {
+    QApplication::clipboard()->setText(round % 2 ? other : random);
+    const double ms = Milliseconds([&] {
+      Key(text1, Qt::Key_A, Qt::ControlModifier);
+      Key(text1, Qt::Key_V, Qt::ControlModifier);
+    });
+    if (round == 1 || round == 8) {
+      std::printf("%-44s %10.0f %12.0f\n",
+                  qPrintable(QStringLiteral("replace (Ctrl+A, Ctrl+V), round %1").arg(round)), ms,
+                  ResidentMegabytes());
+    }
+  }
+  Key(text1, Qt::Key_Home, Qt::ControlModifier);
+  const double typeMs =
+      Milliseconds([&] { QTest::keyClicks(text1, QStringLiteral("1234567890")); });
+  std::printf("%-44s %10.1f\n", "typing at its top, per key", typeMs / 10);
+  const double clearMs = Milliseconds([&] {
+    Key(text1, Qt::Key_A, Qt::ControlModifier);
+    Key(text1, Qt::Key_Delete);
+  });
+  std::printf("%-44s %10.0f %12.0f\n", "clear (Ctrl+A, Delete)", clearMs, ResidentMegabytes());
+  std::printf("memory: %.0f MB before, %.0f MB with one column (%.0f MB for it)\n\n", before,
+              oneColumn, oneColumn - before);
+
+  struct Shape {
+    const char* name;
+    std::function<int(int)> value;
+  };
+  const Shape shapes[] = {
+      {"random 0-99999", [&](int) { return static_cast<int>(rng() % 100'000); }},
+      {"all equal", [](int) { return 7; }},
+      {"descending", [](int i) { return 4'000'000 - i; }},
+  };
+  std::printf("%-44s %10s\n", "COMPUTE, 1,000,000 + 1,000,000 values", "ms");
+  for (const Shape& shape : shapes) {
+    text1->setText(Column(shape.value));
+    text2->setText(Column([&](int i) { return shape.value(i + kLines); }));
+    QApplication::processEvents();
+    const double ms = Milliseconds([&] { QTest::mouseClick(compute, Qt::LeftButton); });
+    const auto* list1 = form.findChild<QListView*>(QStringLiteral("List1"));
+    if (list1->model()->rowCount() != 2 * kLines) return 1;
+    std::printf("%-44s %10.0f\n", shape.name, ms);
+  }
+  return 0;
+}

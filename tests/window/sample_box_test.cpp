@@ -1,0 +1,178 @@
+// The sample box as a user edits it: keys and the clipboard on the real
+// widget, then its text, cursor and undo history.
+
+#include "window/sample_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTest>
+#include <QTestEventList>
+#include <memory>
+
+namespace {
+
+// The process's resident memory in bytes (Linux).
+qint64 ResidentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+QString Column(int lines, int seed) {
+  QString text;
+  for (int i = 0; i < lines; ++i) text += QString::number((i * 7919 + seed) % 1000000) + '\n';
+  return text;
+}
+
+}  // namespace
+
+class SampleBoxTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SampleBox> box_;
+
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(box_.get(), key, modifiers);
+  }
+
+ private slots:
+  void init() {
+    box_ = std::make_unique<SampleBox>();
+    box_->resize(105, 265);
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+  }
+  void cleanup() { box_.reset(); }
+
+  void editing_data();
+  void editing();
+  void undoTakesBackTypingRunByRun();
+  void pasteKeepsEveryCharacterAndOneBreakPerLine();
+  void replacingABigColumnKeepsMemoryBounded();
+};
+
+void SampleBoxTest::editing_data() {
+  QTest::addColumn<QTestEventList>("events");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("cursor");
+
+  auto events = [](std::initializer_list<std::pair<QString, Qt::Key>> steps) {
+    QTestEventList list;
+    for (const auto& [typed, key] : steps) {
+      if (!typed.isEmpty()) list.addKeyClicks(typed);
+      if (key != Qt::Key_unknown) list.addKeyClick(key);
+    }
+    return list;
+  };
+  constexpr Qt::Key kNone = Qt::Key_unknown;
+  QTest::newRow("Enter starts a new line")
+      << events({{"12", Qt::Key_Return}, {"3", kNone}}) << "12\n3" << 4;
+  QTest::newRow("Backspace at a line's start joins it to the line above")
+      << events({{"1", Qt::Key_Return}, {"2", Qt::Key_Home}, {"", Qt::Key_Backspace}}) << "12" << 1;
+  QTest::newRow("Delete at a line's end joins the next line")
+      << events({{"1", Qt::Key_Return}, {"2", Qt::Key_Up}, {"", Qt::Key_End}, {"", Qt::Key_Delete}})
+      << "12" << 1;
+  QTest::newRow("Up keeps the column")
+      << events({{"1234", Qt::Key_Return}, {"56", Qt::Key_Up}, {"x", kNone}}) << "12x34\n56" << 3;
+  QTest::newRow("Down past the last line goes to its end") << events({{"12", Qt::Key_Return},
+                                                                      {"3", Qt::Key_Up},
+                                                                      {"", Qt::Key_Down},
+                                                                      {"", Qt::Key_Down},
+                                                                      {"4", kNone}})
+                                                           << "12\n34" << 5;
+  QTest::newRow("typing replaces a selection") << [] {
+    QTestEventList list;
+    list.addKeyClicks("12");
+    list.addKeyClick(Qt::Key_Return);
+    list.addKeyClicks("34");
+    list.addKeyClick(Qt::Key_Up, Qt::ShiftModifier);
+    list.addKeyClicks("9");
+    return list;
+  }() << "129" << 3;
+  QTest::newRow("Ctrl+A and Delete empty the box") << [] {
+    QTestEventList list;
+    list.addKeyClicks("12");
+    list.addKeyClick(Qt::Key_Return);
+    list.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+    list.addKeyClick(Qt::Key_Delete);
+    return list;
+  }() << "" << 0;
+}
+
+void SampleBoxTest::editing() {
+  QFETCH(QTestEventList, events);
+  QFETCH(QString, text);
+  QFETCH(int, cursor);
+  events.simulate(box_.get());
+  QCOMPARE(box_->text(), text);
+  QCOMPARE(box_->cursorPosition(), cursor);
+}
+
+void SampleBoxTest::undoTakesBackTypingRunByRun() {
+  QTest::keyClicks(box_.get(), "12");
+  key(Qt::Key_Return);
+  QTest::keyClicks(box_.get(), "34");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Backspace);
+  QCOMPARE(box_->text(), "12\n");
+  key(Qt::Key_Z, Qt::ControlModifier);  // the two Backspaces
+  QCOMPARE(box_->text(), "12\n34");
+  key(Qt::Key_Z, Qt::ControlModifier);  // "34"
+  key(Qt::Key_Z, Qt::ControlModifier);  // Enter
+  QCOMPARE(box_->text(), "12");
+  key(Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(box_->text(), "12\n");
+  QCOMPARE(box_->cursorPosition(), 3);
+}
+
+// CR LF, a lone CR and the Unicode separators are each one line break; a
+// no-break space, a NUL and a character beyond 16 bits stay as they are, and
+// copying gives the text back.
+void SampleBoxTest::pasteKeepsEveryCharacterAndOneBreakPerLine() {
+  const QString odd = QStringLiteral("4") + QChar(0x00A0) + QStringLiteral("5") + QChar(0) +
+                      QString::fromUcs4(U"\U0001F600");
+  QApplication::clipboard()->setText("1\r\n2\r3" + QString(QChar::LineSeparator) + odd);
+  key(Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(box_->text(), "1\n2\n3\n" + odd);
+  QCOMPARE(box_->lineCount(), 4);
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), box_->text());
+}
+
+// A replaced column's text is not kept for undo, so replacing it again and
+// again costs no more memory than the column itself. One column of 200,000
+// lines is 1.4 million characters: 2.8 MB of text and 1.6 MB of line index.
+// Bound: 8 MB of growth over two more replacements, about twice one column;
+// keeping each replaced column would grow by well over that.
+void SampleBoxTest::replacingABigColumnKeepsMemoryBounded() {
+  constexpr int kLines = 200'000;
+  const QString first = Column(kLines, 1);
+  const QString second = Column(kLines, 2);
+  QApplication::clipboard()->setText(first);
+  key(Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(box_->lineCount(), kLines + 1);
+  QApplication::clipboard()->setText(second);
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_V, Qt::ControlModifier);
+  const qint64 settled = ResidentBytes();
+  for (const QString* column : {&first, &second}) {
+    QApplication::clipboard()->setText(*column);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+  }
+  QCOMPARE(box_->text(), second);
+  const qint64 grown = ResidentBytes() - settled;
+  QVERIFY2(grown < (qint64{8} << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+  QVERIFY(!box_->isUndoAvailable());
+
+  // Ordinary typing after it is kept for undo again.
+  QTest::keyClicks(box_.get(), "5");
+  key(Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->text(), second);
+}
+
+QTEST_MAIN(SampleBoxTest)
+#include "sample_box_test.moc"

@@ -1,0 +1,115 @@
+#ifndef MWU_WINDOW_DISPLAY_H
+#define MWU_WINDOW_DISPLAY_H
+
+// Rules for showing texts in controls that are narrower than the texts, the
+// same for every window toolkit. Texts are UTF-16 (what both toolkits draw);
+// a toolkit passes in how it measures a text.
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mwu::display {
+
+// The character that marks text left out.
+inline constexpr char16_t kEllipsis = u'\u2026';
+
+// How many of the longest rows a control measures to size its scrolling:
+// text widths follow character counts closely, and measuring a few dozen rows
+// instead of a million keeps filling a list instant.
+inline constexpr std::size_t kRowsToMeasure = 32;
+
+// Where the tag and rank of a ranked entry begin: an entry is its value text,
+// " : ", the tag letter, " : " and the rank, and the rank holds no ':'. For a
+// text without that ending, its length (all of it is value).
+template <typename Char>
+std::size_t SuffixStart(std::basic_string_view<Char> entry) {
+  const std::size_t last = entry.rfind(Char(':'));
+  // " : T : " ends at last + 1; its first blank is 5 characters before last.
+  if (last == std::basic_string_view<Char>::npos || last < 5) return entry.size();
+  const std::size_t start = last - 5;
+  const Char expected[] = {Char(' '), Char(':'), Char(' ')};
+  const bool shaped = std::equal(expected, expected + 3, entry.begin() + start) &&
+                      entry[last - 1] == Char(' ') && entry[last - 2] != Char(' ');
+  return shaped ? start : entry.size();
+}
+
+// `entry` as it is shown in a row `fits` says it fits: whole if it fits,
+// otherwise with the middle of its value text left out and an ellipsis in its
+// place, so that the start of the value, its end, the tag and the rank stay
+// visible ("-9876…25 : B :  1"). If even the bare tag and rank do not fit,
+// they are still shown whole: they are what the list is for. Never cuts a
+// surrogate pair.
+template <typename Char, typename Fits>
+std::basic_string<Char> ElideEntry(std::basic_string_view<Char> entry, Fits fits) {
+  using String = std::basic_string<Char>;
+  if (fits(entry)) return String(entry);
+  const std::size_t value_end = SuffixStart(entry);
+  const std::basic_string_view<Char> value = entry.substr(0, value_end);
+  const std::basic_string_view<Char> suffix = entry.substr(value_end);
+  auto is_low_surrogate = [](Char c) { return (c & 0xFC00) == 0xDC00; };
+  // `kept` characters of the value: the larger half from its start, the rest
+  // from its end, moved off any surrogate pair they would split.
+  auto shown = [&](std::size_t kept) {
+    std::size_t head = (kept + 1) / 2;
+    std::size_t tail_start = value.size() - kept / 2;
+    while (head > 0 && head < value.size() && is_low_surrogate(value[head])) --head;
+    while (tail_start < value.size() && is_low_surrogate(value[tail_start])) ++tail_start;
+    String text(value.substr(0, head));
+    text.push_back(Char(kEllipsis));
+    text.append(value.substr(tail_start));
+    text.append(suffix);
+    return text;
+  };
+  // The most value characters that still fit, found by bisection.
+  std::size_t low = 0;
+  std::size_t high = value.empty() ? 0 : value.size() - 1;
+  while (low < high) {
+    const std::size_t mid = low + (high - low + 1) / 2;
+    if (fits(std::basic_string_view<Char>(shown(mid)))) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return shown(low);
+}
+
+// The rows, among `rows`, with the most characters, at most `count` of them,
+// longest first. `length(i)` is the character count of row i.
+template <typename Length>
+std::vector<std::size_t> LongestRows(std::size_t rows, Length length,
+                                     std::size_t count = kRowsToMeasure) {
+  using Row = std::pair<std::size_t, std::size_t>;  // length, row
+  std::priority_queue<Row, std::vector<Row>, std::greater<>> shortest_first;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::size_t n = length(i);
+    if (shortest_first.size() < count) {
+      shortest_first.emplace(n, i);
+    } else if (count > 0 && n > shortest_first.top().first) {
+      shortest_first.pop();
+      shortest_first.emplace(n, i);
+    }
+  }
+  std::vector<std::size_t> longest;
+  longest.reserve(shortest_first.size());
+  for (; !shortest_first.empty(); shortest_first.pop())
+    longest.push_back(shortest_first.top().second);
+  std::reverse(longest.begin(), longest.end());
+  return longest;
+}
+
+// The number of characters in a UTF-8 text: its bytes that start one.
+inline std::size_t Utf8Length(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace mwu::display
+
+#endif  // MWU_WINDOW_DISPLAY_H

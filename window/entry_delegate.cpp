@@ -1,0 +1,84 @@
+#include "window/entry_delegate.h"
+
+#include <QHelpEvent>
+#include <QListView>
+#include <QScrollBar>
+#include <QToolTip>
+#include <string_view>
+
+#include "window/display.h"
+#include "window/entry_list_model.h"
+
+EntryDelegate::EntryDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {
+  // What a row shows depends on how far the list is scrolled: repaint it all.
+  connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view->viewport(),
+          qOverload<>(&QWidget::update));
+}
+
+int EntryDelegate::textMargin() const {
+  return view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+}
+
+QString EntryDelegate::elided(const QString& entry, int width) const {
+  const QFontMetrics metrics = view_->fontMetrics();
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(entry.utf16()),
+                                 static_cast<std::size_t>(entry.size()));
+  const std::u16string shown = mwu::display::ElideEntry(text, [&](std::u16string_view candidate) {
+    return metrics.horizontalAdvance(QString::fromUtf16(
+               candidate.data(), static_cast<qsizetype>(candidate.size()))) <= width;
+  });
+  return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+void EntryDelegate::fitRowsToEntries() {
+  const auto* model = qobject_cast<const EntryListModel*>(view_->model());
+  const QFontMetrics metrics = view_->fontMetrics();
+  int widest = 0;
+  for (const int row : model->longestRows()) {
+    const QString text = model->index(row, 0).data().toString();
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  rowWidth_ = std::min(kWidestRow, widest + 2 * textMargin() + 1);
+  view_->doItemsLayout();
+}
+
+QSize EntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  size.setWidth(rowWidth_);
+  return size;
+}
+
+void EntryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (option->rect.isEmpty()) return;  // measuring, not drawing
+  // The part of the row on screen: from its left edge to the list's right.
+  const int visible = std::min(option->rect.right(), view_->viewport()->width() - 1) -
+                      option->rect.left() + 1 - 2 * textMargin();
+  option->text = elided(option->text, visible);
+}
+
+QString EntryDelegate::shownText(const QModelIndex& index) const {
+  QStyleOptionViewItem option;
+  option.initFrom(view_->viewport());
+  option.rect = view_->visualRect(index);
+  initStyleOption(&option, index);
+  return option.text;
+}
+
+bool EntryDelegate::isWiderThanList(const QModelIndex& index) const {
+  const int width = view_->fontMetrics().horizontalAdvance(index.data().toString());
+  return width > view_->viewport()->width() - 2 * textMargin();
+}
+
+// A row that does not fit shows its whole entry on hover; over the others the
+// list's own tooltip, if any, shows.
+bool EntryDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                              const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  if (!index.isValid() || !isWiderThanList(index)) return false;
+  QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view,
+                     view->visualRect(index));
+  return true;
+}

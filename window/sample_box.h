@@ -1,0 +1,138 @@
+#ifndef MWU_WINDOW_SAMPLE_BOX_H
+#define MWU_WINDOW_SAMPLE_BOX_H
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <deque>
+#include <vector>
+
+class QMenu;
+
+// A box for a column of values, one value per line, that stays instant at a
+// million lines: the text is one string with an index of where each line
+// starts, and only the lines on screen are measured and drawn. Lines never
+// wrap; the box scrolls sideways with the cursor. It keeps every character
+// as typed or pasted; CR LF, a lone CR and the Unicode line and paragraph
+// separators all become one line break.
+//
+// Editing is what a plain text box offers: typing, Backspace and Delete,
+// Enter for a new line, the standard moves and selections by keyboard and
+// mouse, cut, copy, paste, select all, undo and redo, and a context menu.
+// Tab moves the focus on. Undo keeps ordinary typing; an edit of more than a
+// million characters (a pasted or cleared column) is done without keeping the
+// text it replaced, so memory stays bounded however often a column is
+// replaced.
+class SampleBox : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit SampleBox(QWidget* parent = nullptr);
+
+  // The whole text, with LF between lines.
+  [[nodiscard]] const QString& text() const { return text_; }
+  // Replaces the whole text; the undo history starts afresh.
+  void setText(const QString& text);
+  [[nodiscard]] qsizetype lineCount() const { return static_cast<qsizetype>(starts_.size()); }
+  [[nodiscard]] qsizetype cursorPosition() const { return cursor_; }
+  [[nodiscard]] QString selectedText() const;
+  [[nodiscard]] bool isUndoAvailable() const { return !undo_.empty(); }
+
+  // Edits of at least this many characters are not kept for undo.
+  static constexpr qsizetype kHistoryLimit = 1 << 20;
+
+ public slots:
+  void clear();
+  void selectAll();
+  void copy() const;
+  void cut();
+  void paste();
+  void undo();
+  void redo();
+
+ signals:
+  void textChanged();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  struct Edit {
+    qsizetype at;
+    QString removed;
+    QString inserted;
+    qsizetype cursorBefore;
+    qsizetype anchorBefore;
+  };
+  enum class Merge { None, Typing, Backspace };
+
+  // Replaces [from, to) with `inserted` (already in the box's own line
+  // breaks) and leaves the cursor after it.
+  void replace(qsizetype from, qsizetype to, const QString& inserted, Merge merge = Merge::None);
+  void insertTyped(const QString& typed, Merge merge = Merge::None);
+  void removeSelection();
+  void remember(Edit edit, Merge merge);
+  void moveCursor(qsizetype position, bool keepAnchor);
+  bool handleMove(QKeyEvent* event);
+  void reindexLines(qsizetype from, qsizetype removed, const QString& inserted);
+  void textEdited();
+
+  [[nodiscard]] qsizetype lineOf(qsizetype position) const;
+  [[nodiscard]] qsizetype lineStart(qsizetype line) const { return starts_[std::size_t(line)]; }
+  [[nodiscard]] qsizetype lineEnd(qsizetype line) const;
+  [[nodiscard]] qreal advance(QChar c) const;
+  [[nodiscard]] qreal xAt(qsizetype position) const;
+  [[nodiscard]] qsizetype positionAtX(qsizetype line, qreal x) const;
+  [[nodiscard]] qsizetype positionAt(QPoint point) const;
+  [[nodiscard]] qsizetype nextPosition(qsizetype position) const;
+  [[nodiscard]] qsizetype previousPosition(qsizetype position) const;
+  [[nodiscard]] qsizetype wordEnd(qsizetype position) const;
+  [[nodiscard]] qsizetype wordStart(qsizetype position) const;
+  [[nodiscard]] int visibleLines() const;
+  [[nodiscard]] QRect cursorRect() const;
+
+  void updateMetrics();
+  void updateScrollBars();
+  void ensureCursorVisible();
+  void restartBlink();
+  QMenu* createContextMenu();
+
+  QString text_;
+  std::vector<qsizetype> starts_{0};  // where each line starts in text_
+  qsizetype cursor_ = 0;
+  qsizetype anchor_ = 0;
+  qreal goalX_ = -1;      // x that Up and Down keep to, while they repeat
+  qreal widestLine_ = 0;  // pixels, from the longest lines
+  int lineHeight_ = 1;
+  int ascent_ = 1;
+  mutable qreal asciiAdvance_[128] = {};
+  // The last position measured: measuring further along the same line goes
+  // on from it, so a megabyte line is walked once, not for every paint.
+  mutable struct {
+    qsizetype position = -1;
+    qreal x = 0;
+  } lastX_;
+
+  std::deque<Edit> undo_;
+  std::deque<Edit> redo_;
+  qsizetype historyChars_ = 0;
+  Merge lastMerge_ = Merge::None;
+
+  QBasicTimer blink_;
+  bool caretShown_ = true;
+};
+
+#endif  // MWU_WINDOW_SAMPLE_BOX_H
