@@ -58,11 +58,13 @@ fuzz: deps
 
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
-# clang-tidy over the project's own sources, and clang-format as a check.
+# clang-tidy over the project's own sources that this build compiles (not the
+# Windows front-end or the benchmarks), and clang-format as a check.
 lint: configure
 	@clang-format --dry-run --Werror $(SOURCES)
 	@cmake --build $(BUILD) -j$(JOBS) >/dev/null
 	@set -o pipefail; git ls-files '*.cpp' | grep -v '^fuzz/' \
+	  | while read -r f; do if grep -qF "$(CURDIR)/$$f" $(BUILD)/compile_commands.json; then echo "$$f"; fi; done \
 	  | xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet --extra-arg=-Wno-unknown-warning-option 2>&1 \
 	  | { grep -v 'warnings generated' || true; }
 	@echo 'lint: clang-format and clang-tidy found nothing'

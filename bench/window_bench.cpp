@@ -17,8 +17,8 @@
 #include <functional>
 #include <random>
 
-#include "window/form1.h"
-#include "window/sample_box.h"
+#include "window/qt/form1.h"
+#include "window/qt/sample_box.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "tests/window/find_control.h"
-#include "window/form1.h"
-#include "window/sample_box.h"
+#include "window/qt/form1.h"
+#include "window/qt/sample_box.h"
 
 namespace {
 

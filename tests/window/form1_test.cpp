@@ -1,4 +1,4 @@
-#include "window/form1.h"
+#include "window/qt/form1.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -15,9 +15,9 @@
 
 #include "engine/u_test.h"
 #include "tests/window/find_control.h"
-#include "window/entry_delegate.h"
-#include "window/result_box.h"
-#include "window/sample_box.h"
+#include "window/qt/entry_delegate.h"
+#include "window/qt/result_box.h"
+#include "window/qt/sample_box.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sample box as a user edits it: keys and the clipboard on the real
 // widget, then its text, cursor and undo history.
 
-#include "window/sample_box.h"
+#include "window/qt/sample_box.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_MULTI_LINE_BOX_H
-#define MWU_WINDOW_MULTI_LINE_BOX_H
+#ifndef MWU_WINDOW_QT_MULTI_LINE_BOX_H
+#define MWU_WINDOW_QT_MULTI_LINE_BOX_H
 
 #include <QPlainTextEdit>
 
@@ -17,4 +17,4 @@ class MultiLineBox : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 };
 
-#endif  // MWU_WINDOW_MULTI_LINE_BOX_H
+#endif  // MWU_WINDOW_QT_MULTI_LINE_BOX_H

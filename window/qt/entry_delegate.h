@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_ENTRY_DELEGATE_H
-#define MWU_WINDOW_ENTRY_DELEGATE_H
+#ifndef MWU_WINDOW_QT_ENTRY_DELEGATE_H
+#define MWU_WINDOW_QT_ENTRY_DELEGATE_H
 
 #include <QStyledItemDelegate>
 
@@ -43,4 +43,4 @@ class EntryDelegate : public QStyledItemDelegate {
   int rowWidth_ = 0;
 };
 
-#endif  // MWU_WINDOW_ENTRY_DELEGATE_H
+#endif  // MWU_WINDOW_QT_ENTRY_DELEGATE_H

@@ -1,4 +1,4 @@
-#include "window/multi_line_box.h"
+#include "window/qt/multi_line_box.h"
 
 #include <QMimeData>
 

@@ -1,4 +1,4 @@
-#include "window/entry_delegate.h"
+#include "window/qt/entry_delegate.h"
 
 #include <QHelpEvent>
 #include <QListView>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "window/display.h"
-#include "window/entry_list_model.h"
+#include "window/qt/entry_list_model.h"
 
 EntryDelegate::EntryDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {
   // What a row shows depends on how far the list is scrolled: repaint it all.

@@ -1,4 +1,4 @@
-#include "window/sample_box.h"
+#include "window/qt/sample_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "window/display.h"
-#include "window/wait_cursor.h"
+#include "window/qt/wait_cursor.h"
 
 namespace {
 

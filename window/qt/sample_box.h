@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_SAMPLE_BOX_H
-#define MWU_WINDOW_SAMPLE_BOX_H
+#ifndef MWU_WINDOW_QT_SAMPLE_BOX_H
+#define MWU_WINDOW_QT_SAMPLE_BOX_H
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -135,4 +135,4 @@ class SampleBox : public QAbstractScrollArea {
   bool caretShown_ = true;
 };
 
-#endif  // MWU_WINDOW_SAMPLE_BOX_H
+#endif  // MWU_WINDOW_QT_SAMPLE_BOX_H

@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_RESULT_BOX_H
-#define MWU_WINDOW_RESULT_BOX_H
+#ifndef MWU_WINDOW_QT_RESULT_BOX_H
+#define MWU_WINDOW_QT_RESULT_BOX_H
 
 #include <QLineEdit>
 
@@ -28,4 +28,4 @@ class ResultBox : public QLineEdit {
   void describe();
 };
 
-#endif  // MWU_WINDOW_RESULT_BOX_H
+#endif  // MWU_WINDOW_QT_RESULT_BOX_H

@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_TEST_HOOKS_H
-#define MWU_WINDOW_TEST_HOOKS_H
+#ifndef MWU_WINDOW_QT_TEST_HOOKS_H
+#define MWU_WINDOW_QT_TEST_HOOKS_H
 
 // Compiled only into the test build of the program (mwu-calc-test-hooks): lets
 // a test drive the running program from outside. MWU_TEST_ACTION=exit clicks
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "window/form1.h"
+#include "window/qt/form1.h"
 
 inline void InstallTestHooks(Form1& form) {
   const QByteArray action = qgetenv("MWU_TEST_ACTION");
@@ -23,4 +23,4 @@ inline void InstallTestHooks(Form1& form) {
   });
 }
 
-#endif  // MWU_WINDOW_TEST_HOOKS_H
+#endif  // MWU_WINDOW_QT_TEST_HOOKS_H

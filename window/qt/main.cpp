@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "window/form1.h"
+#include "window/qt/form1.h"
 
 #ifdef MWU_TEST_HOOKS
-#include "window/test_hooks.h"
+#include "window/qt/test_hooks.h"
 #endif
 
 int main(int argc, char* argv[]) {

@@ -1,4 +1,4 @@
-#include "window/result_box.h"
+#include "window/qt/result_box.h"
 
 #include <QPainter>
 #include <QStyleOptionFrame>

@@ -1,4 +1,4 @@
-#include "window/entry_list_model.h"
+#include "window/qt/entry_list_model.h"
 
 #include <limits>
 #include <string_view>

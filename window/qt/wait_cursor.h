@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_WAIT_CURSOR_H
-#define MWU_WINDOW_WAIT_CURSOR_H
+#ifndef MWU_WINDOW_QT_WAIT_CURSOR_H
+#define MWU_WINDOW_QT_WAIT_CURSOR_H
 
 #include <QGuiApplication>
 
@@ -20,4 +20,4 @@ class WaitCursor {
   bool busy_;
 };
 
-#endif  // MWU_WINDOW_WAIT_CURSOR_H
+#endif  // MWU_WINDOW_QT_WAIT_CURSOR_H

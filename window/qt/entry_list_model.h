@@ -1,5 +1,5 @@
-#ifndef MWU_WINDOW_ENTRY_LIST_MODEL_H
-#define MWU_WINDOW_ENTRY_LIST_MODEL_H
+#ifndef MWU_WINDOW_QT_ENTRY_LIST_MODEL_H
+#define MWU_WINDOW_QT_ENTRY_LIST_MODEL_H
 
 #include <QAbstractListModel>
 #include <vector>
@@ -29,4 +29,4 @@ class EntryListModel : public QAbstractListModel {
   mwu::EntryList entries_;
 };
 
-#endif  // MWU_WINDOW_ENTRY_LIST_MODEL_H
+#endif  // MWU_WINDOW_QT_ENTRY_LIST_MODEL_H

@@ -1,0 +1,196 @@
+#include "window/qt/form1.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+
+#include "engine/u_test.h"
+#include "window/form_description.h"
+#include "window/qt/entry_delegate.h"
+#include "window/qt/entry_list_model.h"
+#include "window/qt/multi_line_box.h"
+#include "window/qt/result_box.h"
+#include "window/qt/sample_box.h"
+#include "window/qt/wait_cursor.h"
+
+namespace {
+
+namespace form = mwu::form;
+
+QColor ToQColor(form::Colour c) { return {c.red, c.green, c.blue}; }
+
+// Twips as pixels at 96 dots per inch; Qt's high-DPI scaling maps these
+// pixels to larger screens.
+QRect ToPixels(const form::Place& p) {
+  constexpr int kDpi = 96;
+  return {form::TwipsToPixels(p.left, kDpi), form::TwipsToPixels(p.top, kDpi),
+          form::TwipsToPixels(p.width, kDpi), form::TwipsToPixels(p.height, kDpi)};
+}
+
+QFont ToQFont(const form::Font& f) {
+  QStringList families;
+  for (const char* face : f.faces) families << QString::fromLatin1(face);
+  QFont font;
+  font.setFamilies(families);
+  font.setPointSizeF(f.points);
+  font.setBold(f.bold);
+  return font;
+}
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A sample box's text as the engine reads it: one value per line, CR LF
+// between lines, every other character as typed.
+std::string SampleText(const SampleBox* box) {
+  const QByteArray utf8 = box->text().toUtf8();
+  std::string text;
+  text.reserve(static_cast<std::size_t>(utf8.size() + box->lineCount()));
+  for (const char c : utf8) {
+    if (c == '\n') text.push_back('\r');
+    text.push_back(c);
+  }
+  return text;
+}
+
+template <typename T>
+T* Child(const QWidget* form, const char* name) {
+  return form->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(FromUtf8(form::WindowCaption()));
+  setWindowIcon(QIcon(QStringLiteral(":/mwu-calc.svg")));
+  setFont(ToQFont(form::kDefaultFont));
+  resize(ToPixels({0, 0, form::kClientWidth, form::kClientHeight}).size());
+
+  for (int i = 0; i < static_cast<int>(form::kControls.size()); ++i) createControl(i);
+  text1_ = Child<SampleBox>(this, "Text1");
+  text2_ = Child<SampleBox>(this, "Text2");
+  command1_ = Child<QPushButton>(this, "Command1");
+  command2_ = Child<QPushButton>(this, "Command2");
+  setTabOrderChain();
+  connect(command1_, &QPushButton::clicked, this, &Form1::computeClicked);
+  connect(command2_, &QPushButton::clicked, this, &Form1::exitClicked);
+  load();
+  Child<QWidget>(this, form::kFocusOrder.front())->setFocus();
+}
+
+// The control kControls[index] describes, named for tests and accessibility
+// tools, at its place and in its font.
+QWidget* Form1::createControl(int index) {
+  const form::Control& c = form::kControls[static_cast<std::size_t>(index)];
+  const QString caption = QString::fromUtf8(c.caption);
+  QWidget* control = nullptr;
+  switch (c.kind) {
+    case form::Kind::Label: {
+      auto* label = new QLabel(caption, this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(c.wrap);
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::Window, ToQColor(form::kBackground));
+      label->setPalette(palette);
+      label->setAutoFillBackground(true);
+      control = label;
+      break;
+    }
+    case form::Kind::SampleBox:
+      control = new SampleBox(this);
+      break;
+    case form::Kind::ResultBox:
+      control = new ResultBox(this);
+      break;
+    case form::Kind::VerdictBox: {
+      auto* box = new MultiLineBox(this);
+      box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
+      control = box;
+      break;
+    }
+    case form::Kind::List: {
+      const ResultList list = createList(c.name);
+      list.view->setToolTip(caption);
+      control = list.view;
+      break;
+    }
+    case form::Kind::Button: {
+      auto* button = new QPushButton(caption, this);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      control = button;
+      break;
+    }
+  }
+  control->setObjectName(QLatin1String(c.name));
+  control->setGeometry(ToPixels(c.place));
+  if (c.font != nullptr) control->setFont(ToQFont(*c.font));
+  if (*c.accessibleName != '\0') control->setAccessibleName(QString::fromUtf8(c.accessibleName));
+  return control;
+}
+
+Form1::ResultList Form1::createList(const char* name) {
+  ResultList list;
+  list.view = new QListView(this);
+  // Every row is as wide as the widest entry: rows are measured once, from
+  // the first row's size, however many there are.
+  list.view->setUniformItemSizes(true);
+  list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list.view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list.model = new EntryListModel(list.view);
+  list.view->setModel(list.model);
+  list.rows = new EntryDelegate(list.view);
+  list.view->setItemDelegate(list.rows);
+  const int number = QLatin1String(name).back().toLatin1() - '1';  // List1 .. List3
+  lists_[static_cast<std::size_t>(number)] = list;
+  return list;
+}
+
+void Form1::setTabOrderChain() {
+  for (std::size_t i = 0; i + 1 < form::kFocusOrder.size(); ++i) {
+    setTabOrder(Child<QWidget>(this, form::kFocusOrder[i]),
+                Child<QWidget>(this, form::kFocusOrder[i + 1]));
+  }
+}
+
+// Load: every text box starts empty.
+void Form1::load() {
+  text1_->clear();
+  text2_->clear();
+  for (int i = 3; i <= 9; ++i) findChild<ResultBox*>(QStringLiteral("Text%1").arg(i))->clear();
+  Child<MultiLineBox>(this, "Text10")->clear();
+}
+
+void Form1::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ToQColor(form::kBackground));
+}
+
+void Form1::computeClicked() {
+  const WaitCursor wait(true);
+  for (const ResultList& list : lists_) list.model->clear();
+
+  mwu::TestResult result = mwu::ComputeTest(SampleText(text1_), SampleText(text2_));
+
+  const auto shown = form::ShownResult(result);
+  mwu::EntryList* entries[] = {&result.combined, &result.ranksA, &result.ranksB};
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    lists_[i].model->setEntries(std::move(*entries[i]));
+    lists_[i].rows->fitRowsToEntries();
+  }
+  for (const auto& [name, text] : shown) {
+    if (auto* box = Child<ResultBox>(this, name)) {
+      box->showResult(FromUtf8(text));
+    } else {
+      Child<MultiLineBox>(this, name)->setPlainText(FromUtf8(text));
+    }
+  }
+}
+
+void Form1::exitClicked() { QCoreApplication::exit(0); }

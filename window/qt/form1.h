@@ -1,0 +1,48 @@
+#ifndef MWU_WINDOW_QT_FORM1_H
+#define MWU_WINDOW_QT_FORM1_H
+
+#include <QWidget>
+#include <array>
+
+class QListView;
+class QPushButton;
+class EntryDelegate;
+class EntryListModel;
+class SampleBox;
+
+// The calculator's one window, built from the shared description of its
+// controls: two sample boxes, COMPUTE and EXIT, and the lists and boxes that
+// show the test's results. Controls sit at fixed places and keep them when
+// the window is resized.
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Form1(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private slots:
+  void computeClicked();
+  void exitClicked();
+
+ private:
+  // One of the three result lists, with its model and row delegate.
+  struct ResultList {
+    QListView* view = nullptr;
+    EntryListModel* model = nullptr;
+    EntryDelegate* rows = nullptr;
+  };
+
+  QWidget* createControl(int index);
+  ResultList createList(const char* name);
+  void setTabOrderChain();
+  void load();
+
+  SampleBox *text1_ = nullptr, *text2_ = nullptr;
+  std::array<ResultList, 3> lists_;  // List1, List2, List3
+  QPushButton *command1_ = nullptr, *command2_ = nullptr;
+};
+
+#endif  // MWU_WINDOW_QT_FORM1_H

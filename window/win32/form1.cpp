@@ -1,0 +1,670 @@
+#include "window/win32/form1.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/u_test.h"
+#include "window/display.h"
+#include "window/win32/text.h"
+
+namespace mwu::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Form1";
+constexpr std::size_t kSubclassId = 1;
+// Pastes of this many characters or more are not kept for undo: the box's one
+// undo step would hold the whole replaced column.
+constexpr std::size_t kUndoLimit = 1 << 20;
+// List rows are never wider than this many pixels at 96 DPI; longer entries
+// are always shortened in the middle.
+constexpr int kWidestRow = 4000;
+// Entries longer than this are shown with their middle left out before they
+// are measured or drawn: a megabyte value is no use on screen.
+constexpr std::size_t kShownBytes = 4096;
+
+COLORREF ToColorRef(form::Colour c) { return RGB(c.red, c.green, c.blue); }
+
+// DPI functions of Windows 10 (1607 on), looked up so that the program still
+// starts on older systems, where it runs at the system DPI.
+UINT WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetDpiForWindow")));
+  if (getDpi != nullptr) return getDpi(window);
+  HDC dc = GetDC(window);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(window, dc);
+  return static_cast<UINT>(dpi);
+}
+
+void AdjustForDpi(RECT* rect, DWORD style, DWORD exStyle, UINT dpi) {
+  using AdjustFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = reinterpret_cast<AdjustFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32"), "AdjustWindowRectExForDpi")));
+  if (adjust != nullptr) {
+    adjust(rect, style, FALSE, exStyle, dpi);
+  } else {
+    AdjustWindowRectEx(rect, style, FALSE, exStyle);
+  }
+}
+
+int Pixels(int twips, UINT dpi) { return form::TwipsToPixels(twips, static_cast<int>(dpi)); }
+
+int CALLBACK FaceFound(const LOGFONTW* /*font*/, const TEXTMETRICW* /*metrics*/, DWORD type,
+                       LPARAM found) {
+  if ((type & RASTER_FONTTYPE) == 0) *reinterpret_cast<bool*>(found) = true;
+  return 1;
+}
+
+// Whether `face` is installed as a scalable (TrueType or OpenType) font. A
+// raster face, such as Windows' own "System", cannot follow the DPI.
+bool HasScalableFace(const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// The first of the font's faces that is installed and scalable; "sans-serif"
+// stands for Windows' own dialog face.
+std::wstring ChooseFace(const form::Font& font) {
+  for (const char* face : font.faces) {
+    const std::wstring wide = Widen(face);
+    if (wide == L"sans-serif") return L"MS Shell Dlg 2";
+    if (HasScalableFace(wide)) return wide;
+  }
+  return L"MS Shell Dlg 2";
+}
+
+UniqueFont MakeFont(const form::Font& font, UINT dpi) {
+  const int height =
+      -MulDiv(static_cast<int>(font.points * 100 + 0.5), static_cast<int>(dpi), 7200);
+  return UniqueFont(CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                ChooseFace(font).c_str()));
+}
+
+std::wstring WindowTextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Text with every line break as CR LF, as a multi-line edit box needs it: CR
+// LF, a lone CR, a lone LF and the Unicode line and paragraph separators are
+// each one break. Every other character stays.
+std::wstring WithCrLf(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\r' || c == L'\n' || c == 0x2028 || c == 0x2029) {
+      if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      out += L"\r\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+// Every edit box: Ctrl+A selects all; a multi-line box lets Tab move the focus
+// on and keeps its cursor where it was when the focus comes back; a sample box
+// pastes text with its line breaks made CR LF, so that a column copied from
+// anywhere arrives one value per line.
+LRESULT CALLBACK EditProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR sampleBox) {
+  switch (message) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DefSubclassProc(box, message, wParam, lParam);
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) {
+        code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+      }
+      if ((GetWindowLongW(box, GWL_STYLE) & ES_MULTILINE) != 0) code &= ~DLGC_HASSETSEL;
+      return code;
+    }
+    case WM_KEYDOWN:
+      if (wParam == 'A' && GetKeyState(VK_CONTROL) < 0) {
+        SendMessageW(box, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == 1) return 0;  // Ctrl+A's character: no beep
+      break;
+    case WM_PASTE: {
+      if (sampleBox == 0 || !OpenClipboard(box)) break;
+      std::wstring text;
+      if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+          text = WithCrLf(chars);
+          GlobalUnlock(data);
+        }
+      }
+      CloseClipboard();
+      const WaitCursor wait;
+      SendMessageW(box, EM_REPLACESEL, text.size() < kUndoLimit ? TRUE : FALSE,
+                   reinterpret_cast<LPARAM>(text.c_str()));
+      return 0;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(box, EditProc, kSubclassId);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(box, message, wParam, lParam);
+}
+
+// A result box marks with an ellipsis each side where its text goes on out
+// of view.
+LRESULT CALLBACK ResultBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(box, ResultBoxProc, kSubclassId);
+  if (message != WM_PAINT) return DefSubclassProc(box, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+  const int length = GetWindowTextLengthW(box);
+  if (length == 0) return result;
+  RECT client;
+  GetClientRect(box, &client);
+  const LRESULT margins = SendMessageW(box, EM_GETMARGINS, 0, 0);
+  const int left = client.left + LOWORD(margins);
+  const int right = client.right - HIWORD(margins);
+  const LRESULT first = SendMessageW(box, EM_POSFROMCHAR, 0, 0);
+  const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+  HDC dc = GetDC(box);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE mark;
+  GetTextExtentPoint32W(dc, L"\u2026", 1, &mark);
+  const std::wstring text = WindowTextOf(box);
+  SIZE lastChar;
+  GetTextExtentPoint32W(dc, &text.back(), 1, &lastChar);
+  const bool hiddenLeft = first == -1 || static_cast<short>(LOWORD(first)) < left;
+  const bool hiddenRight = last == -1 || static_cast<short>(LOWORD(last)) + lastChar.cx > right;
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  auto draw = [&](int x) {
+    RECT band{x, client.top, x + mark.cx + 2, client.bottom};
+    ExtTextOutW(dc, x + 1, client.top + (client.bottom - client.top - mark.cy) / 2, ETO_OPAQUE,
+                &band, L"\u2026", 1, nullptr);
+  };
+  if (hiddenLeft) draw(left - 1);
+  if (hiddenRight) draw(right - mark.cx - 1);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  return result;
+}
+
+// A list repaints whole when it scrolls sideways: how each row is shortened
+// depends on how much of it is in view.
+LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(list, ListProc, kSubclassId);
+  const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+  if (message == WM_HSCROLL || (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)))
+    InvalidateRect(list, nullptr, FALSE);
+  return result;
+}
+
+// Screen readers name each box and list as the Qt program does: the label
+// that precedes a control in the focus order is not always its own.
+void SetAccessibleName(HWND control, const std::wstring& name) {
+  IAccPropServices* services = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    return;
+  }
+  services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                           name.c_str());
+  services->Release();
+}
+
+}  // namespace
+
+HWND Form1::Create(HINSTANCE instance) {
+  static const ATOM registered = [instance] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, L"IDI_MWU");
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"IDI_MWU", IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    return RegisterClassExW(&wc);
+  }();
+  if (registered == 0) return nullptr;
+  const std::wstring caption = Widen(form::WindowCaption());
+  return CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                         nullptr, instance, nullptr);
+}
+
+Form1* Form1::FromWindow(HWND window) {
+  return reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+int Form1::RunMessageLoop(HWND window) {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+Form1::Form1(HWND window) : window_(window) {}
+
+HWND Form1::control(std::string_view name) const {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    if (name == form::kControls[i].name) return controls_[i];
+  }
+  return nullptr;
+}
+
+LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form1* self = FromWindow(window);
+  if (message == WM_NCCREATE) {
+    self = new Form1(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  const LRESULT result = self->handle(message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    delete self;
+  }
+  return result;
+}
+
+LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      onCreate();
+      return 0;
+    case WM_DPICHANGED:
+      onDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return onColourStatic(reinterpret_cast<HDC>(wParam));
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return onNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void Form1::onCreate() {
+  dpi_ = WindowDpi(window_);
+  background_.reset(CreateSolidBrush(ToColorRef(form::kBackground)));
+  SetClassLongPtrW(window_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(background_.get()));
+  toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                              nullptr, nullptr, nullptr);
+  SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 600);
+  for (std::size_t i = 0; i < kControlCount; ++i) createControl(i);
+  orderForTab();
+  createFonts();
+  layOut();
+  load();
+  SetFocus(control(form::kFocusOrder.front()));
+}
+
+void Form1::createControl(std::size_t index) {
+  const form::Control& c = form::kControls[index];
+  const std::wstring caption = Widen(c.caption);
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstId + index));
+  const wchar_t* className = WC_EDITW;
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD exStyle = 0;
+  switch (c.kind) {
+    case form::Kind::Label:
+      className = WC_STATICW;
+      style |= SS_NOPREFIX | (c.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+      break;
+    case form::Kind::SampleBox:
+      // No wrapping: one value per line; the box scrolls sideways instead.
+      style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+               ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case form::Kind::ResultBox:
+      style |= WS_TABSTOP | ES_AUTOHSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case form::Kind::VerdictBox:
+      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case form::Kind::List:
+      className = WC_LISTVIEWW;
+      style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
+               LVS_SHOWSELALWAYS;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case form::Kind::Button:
+      className = WC_BUTTONW;
+      style |= WS_TABSTOP | BS_PUSHBUTTON;
+      break;
+  }
+  HWND hwnd =
+      CreateWindowExW(exStyle, className, c.kind == form::Kind::List ? L"" : caption.c_str(), style,
+                      0, 0, 0, 0, window_, id, nullptr, nullptr);
+  controls_[index] = hwnd;
+  if (c.kind == form::Kind::SampleBox || c.kind == form::Kind::ResultBox ||
+      c.kind == form::Kind::VerdictBox) {
+    SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32,767-character limit
+    SetWindowSubclass(hwnd, EditProc, kSubclassId, c.kind == form::Kind::SampleBox ? 1 : 0);
+  }
+  if (c.kind == form::Kind::ResultBox) SetWindowSubclass(hwnd, ResultBoxProc, kSubclassId, 0);
+  if (c.kind == form::Kind::List) {
+    ListView_SetExtendedListViewStyle(hwnd,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    ListView_InsertColumn(hwnd, 0, &column);
+    SetWindowSubclass(hwnd, ListProc, kSubclassId, 0);
+    lists_[static_cast<std::size_t>(c.name[4] - '1')] = hwnd;
+    if (!caption.empty()) setToolTip(hwnd, caption);
+  }
+  if (*c.accessibleName != '\0') SetAccessibleName(hwnd, Widen(c.accessibleName));
+}
+
+// Tab visits controls in their window order: put them in the focus order.
+void Form1::orderForTab() {
+  HWND previous = HWND_TOP;
+  for (const char* name : form::kFocusOrder) {
+    SetWindowPos(control(name), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control(name);
+  }
+}
+
+void Form1::createFonts() {
+  defaultFont_ = MakeFont(form::kDefaultFont, dpi_);
+  fonts_.clear();
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const form::Font* font = form::kControls[i].font;
+    HFONT handle = defaultFont_.get();
+    if (font != nullptr) {
+      auto& owned = fonts_[font];
+      if (!owned) owned = MakeFont(*font, dpi_);
+      handle = owned.get();
+    }
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+  }
+  SendMessageW(toolTips_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
+}
+
+void Form1::layOut() {
+  RECT frame{0, 0, Pixels(form::kClientWidth, dpi_), Pixels(form::kClientHeight, dpi_)};
+  AdjustForDpi(&frame, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)),
+               static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE)), dpi_);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const form::Place& p = form::kControls[i].place;
+    SetWindowPos(controls_[i], nullptr, Pixels(p.left, dpi_), Pixels(p.top, dpi_),
+                 Pixels(p.width, dpi_), Pixels(p.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (std::size_t list = 0; list < lists_.size(); ++list) fitListColumn(list);
+}
+
+void Form1::onDpiChanged(UINT dpi, const RECT* suggested) {
+  dpi_ = dpi;
+  if (suggested != nullptr) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  createFonts();
+  layOut();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+LRESULT Form1::onColourStatic(HDC dc) {
+  SetBkColor(dc, ToColorRef(form::kBackground));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(background_.get());
+}
+
+void Form1::onCommand(int id, UINT code) {
+  if (code != BN_CLICKED) return;
+  const std::string_view name = id >= kFirstId && id < kFirstId + static_cast<int>(kControlCount)
+                                    ? form::kControls[static_cast<std::size_t>(id - kFirstId)].name
+                                    : "";
+  if (name == "Command1") computeClicked();
+  if (name == "Command2") DestroyWindow(window_);
+}
+
+// Load: every text box starts empty.
+void Form1::load() {
+  for (int i = 1; i <= 10; ++i) SetWindowTextW(control("Text" + std::to_string(i)), L"");
+}
+
+void Form1::computeClicked() {
+  const WaitCursor wait;
+  for (std::size_t list = 0; list < lists_.size(); ++list) {
+    ListView_SetItemCountEx(lists_[list], 0, 0);
+    entries_[list].clear();
+  }
+  TestResult result =
+      ComputeTest(Narrow(WindowTextOf(control("Text1"))), Narrow(WindowTextOf(control("Text2"))));
+  const auto shown = form::ShownResult(result);
+  entries_ = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
+  for (std::size_t list = 0; list < lists_.size(); ++list) {
+    fitListColumn(list);
+    ListView_SetItemCountEx(lists_[list], static_cast<int>(entries_[list].size()), 0);
+    InvalidateRect(lists_[list], nullptr, TRUE);
+  }
+  for (const auto& [name, text] : shown) showResult(control(name), text);
+}
+
+// A result is shown from its first character; a text wider than its box is
+// also the box's tooltip and accessible description.
+void Form1::showResult(HWND box, const std::string& text) {
+  std::wstring wide;
+  for (const wchar_t c : Widen(text)) {
+    if (c == L'\n') wide += L'\r';
+    wide += c;
+  }
+  SetWindowTextW(box, wide.c_str());
+  SendMessageW(box, EM_SETSEL, 0, 0);
+  SendMessageW(box, EM_SCROLLCARET, 0, 0);
+  RECT client;
+  GetClientRect(box, &client);
+  const LRESULT margins = SendMessageW(box, EM_GETMARGINS, 0, 0);
+  const bool multiLine = (GetWindowLongW(box, GWL_STYLE) & ES_MULTILINE) != 0;
+  const bool overflows = !multiLine && textWidth(box, wide) > client.right - client.left -
+                                                                  LOWORD(margins) - HIWORD(margins);
+  setToolTip(box, overflows ? wide : std::wstring());
+  IAccPropServices* services = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    services->SetHwndPropStr(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             PROPID_ACC_DESCRIPTION, overflows ? wide.c_str() : L"");
+    services->Release();
+  }
+}
+
+void Form1::setToolTip(HWND control, std::wstring text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tips_[control] = std::move(text);
+  tool.lpszText = tips_[control].data();
+  if (tips_[control].empty()) {
+    SendMessageW(toolTips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else if (SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
+    SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+int Form1::textWidth(HWND control, std::wstring_view text) const {
+  HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+std::size_t Form1::listIndex(HWND list) const {
+  return static_cast<std::size_t>(std::find(lists_.begin(), lists_.end(), list) - lists_.begin());
+}
+
+// An entry as UTF-16; one of megabytes keeps its start and its end (with its
+// tag and rank) and leaves out the middle.
+std::wstring Form1::entryText(std::size_t list, std::size_t row) const {
+  const std::string_view entry = entries_[list][row];
+  if (entry.size() <= kShownBytes) return Widen(entry);
+  auto boundary = [&](std::size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  constexpr std::size_t kTail = 64;
+  return Widen(entry.substr(0, boundary(kShownBytes - kTail))) +
+         static_cast<wchar_t>(display::kEllipsis) +
+         Widen(entry.substr(boundary(entry.size() - kTail)));
+}
+
+bool Form1::isWiderThanList(std::size_t list, std::size_t row) const {
+  RECT client;
+  GetClientRect(lists_[list], &client);
+  return textWidth(lists_[list], entryText(list, row)) + 12 > client.right;
+}
+
+// The column is as wide as the widest entries, which are found by their
+// character counts and measured a few at a time.
+void Form1::fitListColumn(std::size_t list) {
+  HWND view = lists_[list];
+  const mwu::EntryList& entries = entries_[list];
+  const auto longest = display::LongestRows(
+      entries.size(), [&](std::size_t row) { return display::Utf8Length(entries[row]); });
+  int widest = 0;
+  for (const std::size_t row : longest)
+    widest = std::max(widest, textWidth(view, entryText(list, row)));
+  RECT client;
+  GetClientRect(view, &client);
+  // The room beside the vertical scroll bar, once the rows need one.
+  int room = client.right;
+  if ((GetWindowLongW(view, GWL_STYLE) & WS_VSCROLL) == 0 &&
+      entries.size() > static_cast<std::size_t>(ListView_GetCountPerPage(view))) {
+    room -= MulDiv(GetSystemMetrics(SM_CXVSCROLL), static_cast<int>(dpi_), 96);
+  }
+  const int limit = MulDiv(kWidestRow, static_cast<int>(dpi_), 96);
+  ListView_SetColumnWidth(view, 0, std::max(room, std::min(limit, widest + 12)));
+}
+
+LRESULT Form1::onNotify(NMHDR* header) {
+  const std::size_t list = listIndex(header->hwndFrom);
+  if (list >= lists_.size()) return 0;
+  switch (header->code) {
+    case LVN_GETDISPINFOW: {
+      // What a screen reader reads: the whole entry, as far as it fits.
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+      const auto row = static_cast<std::size_t>(info->item.iItem);
+      if ((info->item.mask & LVIF_TEXT) != 0 && row < entries_[list].size() &&
+          info->item.cchTextMax > 0) {
+        const std::wstring text = entryText(list, row);
+        const std::size_t n =
+            std::min(text.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+        text.copy(info->item.pszText, n);
+        info->item.pszText[n] = L'\0';
+      }
+      return 0;
+    }
+    case LVN_GETINFOTIPW: {
+      auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
+      const auto row = static_cast<std::size_t>(tip->iItem);
+      if (row < entries_[list].size() && tip->cchTextMax > 0 && isWiderThanList(list, row)) {
+        const std::wstring text = entryText(list, row);
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
+        text.copy(tip->pszText, n);
+        tip->pszText[n] = L'\0';
+      }
+      return 0;
+    }
+    case NM_CUSTOMDRAW:
+      return onListDraw(list, reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    default:
+      return 0;
+  }
+}
+
+// Each row is drawn by the list's rule: a row that does not fit the part of
+// the list in view leaves out the middle of its value, never its tag and rank.
+LRESULT Form1::onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw) {
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  HWND view = lists_[list];
+  const auto row = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
+  if (row >= entries_[list].size()) return CDRF_DODEFAULT;
+  HDC dc = draw->nmcd.hdc;
+  RECT item{};
+  item.left = LVIR_BOUNDS;
+  SendMessageW(view, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+  RECT client;
+  GetClientRect(view, &client);
+  const bool selected = ListView_GetItemState(view, static_cast<int>(row), LVIS_SELECTED) != 0;
+  const bool focused = GetFocus() == view;
+  FillRect(dc, &item,
+           GetSysColorBrush(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const int margin = MulDiv(6, static_cast<int>(dpi_), 96);
+  const int visible = std::min(item.right, client.right) - item.left - 2 * margin;
+  const std::wstring entry = entryText(list, row);
+  const std::wstring shown =
+      display::ElideEntry(std::wstring_view(entry), [&](std::wstring_view candidate) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, candidate.data(), static_cast<int>(candidate.size()), &size);
+        return size.cx <= visible;
+      });
+  RECT text = item;
+  text.left += margin;
+  DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (selected && focused) DrawFocusRect(dc, &item);
+  return CDRF_SKIPDEFAULT;
+}
+
+}  // namespace mwu::win32

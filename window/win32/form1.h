@@ -1,0 +1,80 @@
+#ifndef MWU_WINDOW_WIN32_FORM1_H
+#define MWU_WINDOW_WIN32_FORM1_H
+
+#include <windows.h>
+// The other Windows headers need <windows.h> first.
+#include <commctrl.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/entry_list.h"
+#include "window/form_description.h"
+#include "window/win32/handles.h"
+
+namespace mwu::win32 {
+
+// The calculator's one window as native Win32 controls, built from the shared
+// description: window class "Form1", places in twips turned into pixels at
+// the window's own DPI, and laid out again when the DPI changes.
+class Form1 {
+ public:
+  // Registers the window class (once) and creates the window, hidden.
+  static HWND Create(HINSTANCE instance);
+  // The Form1 behind a window that Create made.
+  static Form1* FromWindow(HWND window);
+
+  // Runs the message loop with Tab and Shift+Tab walking the focus order,
+  // until the window is closed; returns the exit status.
+  static int RunMessageLoop(HWND window);
+
+  [[nodiscard]] HWND window() const { return window_; }
+  [[nodiscard]] HWND control(std::string_view name) const;
+  [[nodiscard]] UINT dpi() const { return dpi_; }
+
+ private:
+  static constexpr int kFirstId = 100;  // control ids: kFirstId + index in kControls
+  static constexpr std::size_t kControlCount = form::kControls.size();
+
+  explicit Form1(HWND window);
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void onCreate();
+  void onDpiChanged(UINT dpi, const RECT* suggested);
+  LRESULT onColourStatic(HDC dc);
+  void onCommand(int id, UINT code);
+  LRESULT onNotify(NMHDR* header);
+  LRESULT onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw);
+
+  void createControl(std::size_t index);
+  void createFonts();
+  void layOut();
+  void orderForTab();
+  void load();
+  void computeClicked();
+  void showResult(HWND box, const std::string& text);
+  void fitListColumn(std::size_t list);
+  [[nodiscard]] std::size_t listIndex(HWND list) const;
+  [[nodiscard]] std::wstring entryText(std::size_t list, std::size_t row) const;
+  [[nodiscard]] bool isWiderThanList(std::size_t list, std::size_t row) const;
+  [[nodiscard]] int textWidth(HWND control, std::wstring_view text) const;
+  void setToolTip(HWND control, std::wstring text);
+
+  HWND window_;
+  UINT dpi_ = 96;
+  std::array<HWND, kControlCount> controls_{};
+  std::array<HWND, 3> lists_{};  // List1, List2, List3
+  std::array<mwu::EntryList, 3> entries_;
+  std::map<const form::Font*, UniqueFont> fonts_;
+  UniqueFont defaultFont_;
+  UniqueBrush background_;
+  HWND toolTips_ = nullptr;
+  std::map<HWND, std::wstring> tips_;
+};
+
+}  // namespace mwu::win32
+
+#endif  // MWU_WINDOW_WIN32_FORM1_H

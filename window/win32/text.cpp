@@ -1,0 +1,43 @@
+#include "window/win32/text.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace mwu::win32 {
+
+std::wstring Widen(std::string_view utf8) {
+  std::wstring out;
+  // Converted in pieces below INT_MAX bytes, each ending between characters.
+  while (!utf8.empty()) {
+    std::size_t size = std::min<std::size_t>(utf8.size(), INT_MAX / 2);
+    while (size < utf8.size() && size > 0 &&
+           (static_cast<unsigned char>(utf8[size]) & 0xC0) == 0x80)
+      --size;
+    const int in = static_cast<int>(size);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), in, nullptr, 0);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), in, out.data() + at, n);
+    utf8.remove_prefix(size);
+  }
+  return out;
+}
+
+std::string Narrow(std::wstring_view utf16) {
+  std::string out;
+  while (!utf16.empty()) {
+    std::size_t size = std::min<std::size_t>(utf16.size(), INT_MAX / 4);
+    // Never split a surrogate pair between pieces.
+    if (size < utf16.size() && (utf16[size] & 0xFC00) == 0xDC00) --size;
+    const int in = static_cast<int>(size);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), in, nullptr, 0, nullptr, nullptr);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), in, out.data() + at, n, nullptr, nullptr);
+    utf16.remove_prefix(size);
+  }
+  return out;
+}
+
+}  // namespace mwu::win32

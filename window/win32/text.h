@@ -1,0 +1,17 @@
+#ifndef MWU_WINDOW_WIN32_TEXT_H
+#define MWU_WINDOW_WIN32_TEXT_H
+
+// The one place where text crosses between the engine (UTF-8) and the
+// controls (UTF-16). Invalid sequences become U+FFFD; nothing else changes.
+
+#include <string>
+#include <string_view>
+
+namespace mwu::win32 {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+
+}  // namespace mwu::win32
+
+#endif  // MWU_WINDOW_WIN32_TEXT_H
