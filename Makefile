@@ -1,5 +1,7 @@
 # Set-up, build and tests in two commands: `make run` and `make test`.
-# Further targets: bench, sanitize, fuzz, lint, package.
+# Further targets: bench, sanitize, fuzz, lint, package; and for Windows,
+# cross-built with mingw-w64 and tested under Wine: windows, test-windows,
+# package-windows.
 SHELL := /bin/bash
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -10,7 +12,8 @@ CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 # build (a user's or a packager's) does not.
 DEV_FLAGS = -DMWU_WERROR=ON
 
-.PHONY: all deps configure build run test bench sanitize fuzz lint format package clean
+.PHONY: all deps configure build run test bench sanitize fuzz lint format package clean \
+	deps-windows windows test-windows package-windows
 
 all: build
 
@@ -80,5 +83,34 @@ package: deps
 	@ctest --test-dir $(BUILD)-release --output-on-failure -j$(JOBS) | tail -n 3
 	@cd $(BUILD)-release && cpack >/dev/null && ls $(CURDIR)/$(BUILD)-release/*.deb
 
+# Windows: the 32-bit program the calculator is specified for, and a 64-bit
+# one. Tests run under Wine on a virtual display, in a Wine prefix of their
+# own, one test program at a time (they share the clipboard and the focus).
+WIN_ARCHS = i686 x86_64
+WINE_ENV = WINEPREFIX=$(CURDIR)/$(BUILD)-wine WINEDEBUG=-all
+
+deps-windows:
+	@scripts/install-deps --windows
+
+windows: deps-windows
+	@for arch in $(WIN_ARCHS); do \
+	  cmake -S . -B $(BUILD)-win-$$arch -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake \
+	    -DCMAKE_BUILD_TYPE=Release $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null \
+	  && cmake --build $(BUILD)-win-$$arch -j$(JOBS) || exit 1; \
+	done
+	@ls -l $(foreach arch,$(WIN_ARCHS),$(BUILD)-win-$(arch)/window/mwu-calc.exe)
+
+test-windows: windows
+	@for arch in $(WIN_ARCHS); do \
+	  echo "test-windows: $$arch"; \
+	  $(WINE_ENV) xvfb-run -a -s '-screen 0 1920x1200x24' \
+	    ctest --test-dir $(BUILD)-win-$$arch --output-on-failure || exit 1; \
+	done; $(WINE_ENV) wineserver -k || true
+
+package-windows: windows
+	@for arch in $(WIN_ARCHS); do (cd $(BUILD)-win-$$arch && cpack >/dev/null) || exit 1; done
+	@ls -l $(BUILD)-win-*/mwu-calc-*.exe $(BUILD)-win-*/mwu-calc-*.zip
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
+	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release $(BUILD)-win-* \
+	  $(BUILD)-wine

@@ -10,3 +10,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# One .exe with no DLLs to ship: the C++ and thread runtimes linked in.
+# CRT_fp8.o starts the program with the x87 unit rounding to double (53
+# bits), as Microsoft's runtime does; the prebuilt C++ library's number
+# parsing (std::from_chars) uses the x87 and rounds wrongly at its default
+# 64 bits.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static ${CMAKE_FIND_ROOT_PATH}/lib/CRT_fp8.o")
+# Doubles in SSE2 registers, not the x87's 80-bit ones: the engine's number
+# reading relies on every operation rounding to double (IEEE 754), which x87
+# excess precision breaks. Every x86 processor since 2003 has SSE2, and
+# Windows 8 and later require it.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -436,6 +436,17 @@ void Form1::layOut() {
                static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE)), dpi_);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame's real size differs from what was computed for this DPI
+  // (an older system, or a window manager's own frame), the client area is
+  // corrected by the difference.
+  RECT client;
+  GetClientRect(window_, &client);
+  const int dx = Pixels(form::kClientWidth, dpi_) - client.right;
+  const int dy = Pixels(form::kClientHeight, dpi_) - client.bottom;
+  if (dx != 0 || dy != 0) {
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + dx,
+                 frame.bottom - frame.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   for (std::size_t i = 0; i < kControlCount; ++i) {
     const form::Place& p = form::kControls[i].place;
     SetWindowPos(controls_[i], nullptr, Pixels(p.left, dpi_), Pixels(p.top, dpi_),

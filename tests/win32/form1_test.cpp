@@ -1,0 +1,319 @@
+// The Win32 window, created for real in this process: typing and pasting go
+// to the real edit boxes as the keyboard and the clipboard would send them,
+// COMPUTE is clicked, and every list and box is read back through the
+// controls' own messages. Runs under Wine on Linux.
+
+#include <windows.h>
+// The other Windows headers need <windows.h> first.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "window/form_description.h"
+#include "window/win32/form1.h"
+#include "window/win32/text.h"
+
+namespace {
+
+using mwu::win32::Form1;
+using mwu::win32::Widen;
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::vector<std::wstring> ItemsOf(HWND list) {
+  std::vector<std::wstring> items;
+  const int count = ListView_GetItemCount(list);
+  for (int i = 0; i < count; ++i) {
+    wchar_t buffer[512] = {};
+    ListView_GetItemText(list, i, 0, buffer, 512);
+    items.emplace_back(buffer);
+  }
+  return items;
+}
+
+class Win32Form1Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = Form1::Create(GetModuleHandleW(nullptr));
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    Pump();
+    form_ = Form1::FromWindow(window_);
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    // The window posts WM_QUIT when it goes; take it off the queue.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  HWND control(const char* name) const { return form_->control(name); }
+
+  // Typed as the keyboard does it: a character message for each character,
+  // Return between lines.
+  void type(const char* box, const std::vector<std::string>& lines) {
+    HWND edit = control(box);
+    SetFocus(edit);
+    for (const std::string& line : lines) {
+      for (const wchar_t c : Widen(line)) SendMessageW(edit, WM_CHAR, c, 0);
+      SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
+    }
+  }
+
+  void paste(const char* box, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(window_));
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SetFocus(control(box));
+    SendMessageW(control(box), WM_PASTE, 0, 0);
+  }
+
+  void clickCompute() {
+    SendMessageW(control("Command1"), BM_CLICK, 0, 0);
+    Pump();
+  }
+
+  HWND window_ = nullptr;
+  Form1* form_ = nullptr;
+};
+
+RECT PlaceOf(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void ExpectLayout(const Form1& form, int dpi) {
+  RECT client;
+  GetClientRect(form.window(), &client);
+  EXPECT_EQ(client.right, mwu::form::TwipsToPixels(mwu::form::kClientWidth, dpi));
+  EXPECT_EQ(client.bottom, mwu::form::TwipsToPixels(mwu::form::kClientHeight, dpi));
+  for (const mwu::form::Control& c : mwu::form::kControls) {
+    const RECT r = PlaceOf(form.control(c.name));
+    EXPECT_EQ(r.left, mwu::form::TwipsToPixels(c.place.left, dpi)) << c.name;
+    EXPECT_EQ(r.top, mwu::form::TwipsToPixels(c.place.top, dpi)) << c.name;
+    EXPECT_EQ(r.right - r.left, mwu::form::TwipsToPixels(c.place.width, dpi)) << c.name;
+    EXPECT_EQ(r.bottom - r.top, mwu::form::TwipsToPixels(c.place.height, dpi)) << c.name;
+  }
+}
+
+TEST_F(Win32Form1Test, EveryControlAtItsPlaceWithItsCaption) {
+  wchar_t className[64];
+  GetClassNameW(window_, className, 64);
+  EXPECT_EQ(std::wstring(className), L"Form1");
+  EXPECT_EQ(TextOf(window_), Widen(mwu::form::WindowCaption()));
+  ExpectLayout(*form_, static_cast<int>(form_->dpi()));
+  for (const mwu::form::Control& c : mwu::form::kControls) {
+    if (c.kind == mwu::form::Kind::Label || c.kind == mwu::form::Kind::Button) {
+      EXPECT_EQ(TextOf(control(c.name)), Widen(c.caption)) << c.name;
+    }
+  }
+}
+
+// At 150 % the window and every control grow by half, fonts too.
+TEST_F(Win32Form1Test, LaysOutAgainWhenTheDpiChanges) {
+  if (form_->dpi() != 96) GTEST_SKIP() << "the display is not at 96 DPI";
+  LOGFONTW before{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control("Text1"), WM_GETFONT, 0, 0)),
+             sizeof(before), &before);
+  RECT suggested{0, 0, 1300, 900};
+  SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  ExpectLayout(*form_, 144);
+  LOGFONTW after{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control("Text1"), WM_GETFONT, 0, 0)),
+             sizeof(after), &after);
+  // "System" 9.75 points: 13 pixels at 96 DPI, 19.5 (rounded to 20) at 144.
+  EXPECT_EQ(before.lfHeight, -13);
+  EXPECT_EQ(after.lfHeight, -20);
+}
+
+TEST_F(Win32Form1Test, TabWalksTheFocusOrderAndLeavesMultiLineBoxes) {
+  SetFocus(control("Text1"));
+  for (std::size_t i = 0; i <= mwu::form::kFocusOrder.size(); ++i) {
+    const char* expected = mwu::form::kFocusOrder[i % mwu::form::kFocusOrder.size()];
+    ASSERT_EQ(GetFocus(), control(expected)) << "step " << i << ": " << expected;
+    MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    IsDialogMessageW(window_, &tab);
+  }
+  EXPECT_EQ(TextOf(control("Text1")), L"");  // Tab typed nothing into the boxes
+}
+
+// A = 1..20, B = 21..40: ranks 1..40, rank sums 210 and 610, U(A) 400,
+// U(B) 0, U 0, z = -200 / sqrt(20 x 20 x 41 / 12) = -5.41.
+TEST_F(Win32Form1Test, ComputeShowsTheTypicalRun) {
+  std::vector<std::string> a;
+  std::vector<std::string> b;
+  std::vector<std::wstring> combined;
+  for (int v = 1; v <= 20; ++v) a.push_back(std::to_string(v));
+  for (int v = 21; v <= 40; ++v) b.push_back(std::to_string(v));
+  for (int v = 1; v <= 40; ++v) {
+    combined.push_back(std::to_wstring(v) + (v <= 20 ? L" : A :  " : L" : B :  ") +
+                       std::to_wstring(v));
+  }
+  type("Text1", a);
+  type("Text2", b);
+  clickCompute();
+
+  EXPECT_EQ(ItemsOf(control("List1")), combined);
+  EXPECT_EQ(ItemsOf(control("List2")),
+            std::vector<std::wstring>(combined.begin(), combined.begin() + 20));
+  EXPECT_EQ(ItemsOf(control("List3")),
+            std::vector<std::wstring>(combined.begin() + 20, combined.end()));
+  const std::pair<const char*, const wchar_t*> boxes[] = {
+      {"Text3", L" 20"},
+      {"Text4", L" 20"},
+      {"Text5", L" 210"},
+      {"Text6", L" 610"},
+      {"Text7", L" 400"},
+      {"Text8", L" 0"},
+      {"Text9", L" 0"},
+      {"Text10", L"Standard Normal Deviate = -5.41\r\n This is significant at the P<=0.05"}};
+  for (const auto& [box, shown] : boxes) EXPECT_EQ(TextOf(control(box)), shown) << box;
+}
+
+TEST_F(Win32Form1Test, ComputeWithBothBoxesEmpty) {
+  clickCompute();
+  for (int i = 3; i <= 9; ++i) {
+    EXPECT_EQ(TextOf(control(("Text" + std::to_string(i)).c_str())), L" 0") << i;
+  }
+  for (const char* list : {"List1", "List2", "List3"}) EXPECT_EQ(ItemsOf(control(list)).size(), 0u);
+  EXPECT_EQ(TextOf(control("Text10")), L"Consult a Statistical Table");
+}
+
+TEST_F(Win32Form1Test, SecondComputeShowsOnlyTheNewEntries) {
+  type("Text1", {"2", "1"});
+  type("Text2", {"2", "1"});
+  clickCompute();
+  EXPECT_EQ(ItemsOf(control("List1")),
+            (std::vector<std::wstring>{L"1 : A :  1.5", L"1 : B :  1.5", L"2 : B :  3.5",
+                                       L"2 : A :  3.5"}));
+  SetWindowTextW(control("Text2"), L"");
+  type("Text2", {"7"});
+  clickCompute();
+  EXPECT_EQ(ItemsOf(control("List1")),
+            (std::vector<std::wstring>{L"1 : A :  1", L"2 : A :  2", L"7 : B :  3"}));
+  EXPECT_EQ(ItemsOf(control("List3")), std::vector<std::wstring>{L"7 : B :  3"});
+  EXPECT_EQ(TextOf(control("Text4")), L" 1");
+}
+
+// Any script comes back unchanged: UTF-16 in the boxes, UTF-8 in the engine.
+TEST_F(Win32Form1Test, AnyScriptComesBackUnchanged) {
+  const std::wstring odd = L"\u0661\u0662 \u4E00 \U0001F600 \u00A05";
+  paste("Text1", odd);
+  clickCompute();
+  EXPECT_EQ(ItemsOf(control("List1")), std::vector<std::wstring>{odd + L" : A :  1"});
+}
+
+// A = B = 1..100001: RA = 10000250001.5 and U = 5000100000.5 (see the Qt
+// window's test); each is shown from its first character.
+TEST_F(Win32Form1Test, ResultsWiderThanTheirBoxesShowTheirStart) {
+  std::wstring column;
+  for (int v = 1; v <= 100'001; ++v) column += std::to_wstring(v) + L"\r\n";
+  SetWindowTextW(control("Text1"), column.c_str());
+  SetWindowTextW(control("Text2"), column.c_str());
+  clickCompute();
+  for (const char* name : {"Text5", "Text7", "Text9"}) {
+    HWND box = control(name);
+    DWORD start = 1;
+    DWORD end = 1;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u) << name;
+    const LRESULT first = SendMessageW(box, EM_POSFROMCHAR, 0, 0);
+    EXPECT_GE(static_cast<short>(LOWORD(first)), 0) << name << ": first digit scrolled away";
+  }
+  EXPECT_EQ(TextOf(control("Text5")), L" 10000250001.5");
+  EXPECT_EQ(TextOf(control("Text9")), L" 5000100000.5");
+}
+
+// A pasted column of a million values arrives whole (far past the 32,767
+// characters a plain edit box stops at) and is counted right.
+TEST_F(Win32Form1Test, AMillionPastedValuesArriveWholeAndAreCounted) {
+  std::wstring column;
+  for (int v = 0; v < 1'000'000; ++v) column += std::to_wstring(v % 1000) + L'\n';
+  const auto start = std::chrono::steady_clock::now();
+  paste("Text1", column);
+  const auto pasted = std::chrono::steady_clock::now();
+  ASSERT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(control("Text1"))),
+            column.size() + 1'000'000);  // every LF became CR LF
+  clickCompute();
+  const auto done = std::chrono::steady_clock::now();
+  std::printf("a million values: paste %.1f s, COMPUTE %.1f s\n",
+              std::chrono::duration<double>(pasted - start).count(),
+              std::chrono::duration<double>(done - pasted).count());
+  EXPECT_EQ(TextOf(control("Text3")), L" 1000000");
+  EXPECT_EQ(ListView_GetItemCount(control("List1")), 1'000'000);
+}
+
+#ifdef MWU_PROGRAM
+BOOL CALLBACK FindExitButton(HWND child, LPARAM found) {
+  wchar_t text[16] = {};
+  GetWindowTextW(child, text, 16);
+  if (std::wstring(text) == L"EXIT") *reinterpret_cast<HWND*>(found) = child;
+  return TRUE;
+}
+
+// The real program, started as its own process: EXIT ends it with status 0.
+TEST(Win32Program, ExitEndsWithStatusZero) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + Widen(MWU_PROGRAM) + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  WaitForInputIdle(process.hProcess, 20000);
+  HWND window = nullptr;
+  for (int i = 0; i < 200 && window == nullptr; ++i) {
+    window = FindWindowW(L"Form1", nullptr);
+    if (window == nullptr) Sleep(100);
+  }
+  ASSERT_NE(window, nullptr);
+  HWND exit = nullptr;
+  EnumChildWindows(window, FindExitButton, reinterpret_cast<LPARAM>(&exit));
+  ASSERT_NE(exit, nullptr);
+  PostMessageW(exit, BM_CLICK, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
