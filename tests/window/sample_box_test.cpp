@@ -3,6 +3,7 @@
 
 #include "window/qt/sample_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -51,6 +52,7 @@ class SampleBoxTest : public QObject {
   void undoTakesBackTypingRunByRun();
   void pasteKeepsEveryCharacterAndOneBreakPerLine();
   void replacingABigColumnKeepsMemoryBounded();
+  void screenReadersReadTheText();
 };
 
 void SampleBoxTest::editing_data() {
@@ -172,6 +174,17 @@ void SampleBoxTest::replacingABigColumnKeepsMemoryBounded() {
   QTest::keyClicks(box_.get(), "5");
   key(Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(box_->text(), second);
+}
+
+void SampleBoxTest::screenReadersReadTheText() {
+  QTest::keyClicks(box_.get(), "12");
+  key(Qt::Key_Return);
+  QTest::keyClicks(box_.get(), "3");
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box_.get());
+  QVERIFY(read != nullptr);
+  QCOMPARE(read->role(), QAccessible::EditableText);
+  QVERIFY(read->state().editable);
+  QCOMPARE(read->text(QAccessible::Value), "12\n3");
 }
 
 QTEST_MAIN(SampleBoxTest)

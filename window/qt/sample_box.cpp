@@ -1,5 +1,7 @@
 #include "window/qt/sample_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -52,9 +54,45 @@ QHash<char32_t, qreal>& OtherAdvances(const QFont& font) {
   return byFont[font.key()];
 }
 
+// What a screen reader reads: the box as an editable text whose value is its
+// text, up to a million characters.
+constexpr qsizetype kReadAloudChars = 1 << 20;
+
+class SampleBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit SampleBoxAccessible(SampleBox* box)
+      : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) {
+      return static_cast<const SampleBox*>(widget())->text().left(kReadAloudChars);
+    }
+    return QAccessibleWidget::text(t);
+  }
+  [[nodiscard]] QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = true;
+    s.multiLine = true;
+    s.focusable = true;
+    return s;
+  }
+};
+
+QAccessibleInterface* SampleBoxAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("SampleBox") && object->isWidgetType()) {
+    return new SampleBoxAccessible(static_cast<SampleBox*>(object));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SampleBox::SampleBox(QWidget* parent) : QAbstractScrollArea(parent) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(SampleBoxAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
   setAttribute(Qt::WA_InputMethodEnabled);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -218,6 +256,10 @@ void SampleBox::textEdited() {
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, text_.left(kReadAloudChars));
+    QAccessible::updateAccessibility(&changed);
+  }
   emit textChanged();
 }
 
