@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -270,6 +271,38 @@ TEST_F(Win32Form1Test, AMillionPastedValuesArriveWholeAndAreCounted) {
               std::chrono::duration<double>(done - pasted).count());
   EXPECT_EQ(TextOf(control("Text3")), L" 1000000");
   EXPECT_EQ(ListView_GetItemCount(control("List1")), 1'000'000);
+}
+
+// Replacing the column again and again keeps no replaced column for undo:
+// the process's memory stays within about one column (4.9 million characters,
+// under 20 MB with its line index) of where it was.
+TEST_F(Win32Form1Test, ReplacingAMillionLineColumnIsQuickAndKeepsMemoryBounded) {
+  std::wstring first;
+  std::wstring second;
+  for (int v = 0; v < 1'000'000; ++v) {
+    first += std::to_wstring(v % 1000) + L'\n';
+    second += std::to_wstring(v % 997) + L'\n';
+  }
+  paste("Text1", first);
+  auto memory = [] {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return static_cast<double>(counters.WorkingSetSize) / (1 << 20);
+  };
+  const double settled = memory();
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::wstring* column : {&second, &first, &second}) {
+    SendMessageW(control("Text1"), EM_SETSEL, 0, -1);  // what Ctrl+A does
+    paste("Text1", *column);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("three replacements of a million lines: %.2f s; memory %.0f MB, then %.0f MB\n",
+              seconds, settled, memory());
+  EXPECT_LT(memory() - settled, 40.0);
+  EXPECT_EQ(SendMessageW(control("Text1"), EM_CANUNDO, 0, 0), FALSE);
+  EXPECT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(control("Text1"))),
+            second.size() + 1'000'000);
 }
 
 #ifdef MWU_PROGRAM

@@ -11,6 +11,16 @@
 #include <QTestEventList>
 #include <memory>
 
+// AddressSanitizer holds freed memory back on purpose: memory bounds do not
+// hold under it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MWU_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define MWU_ASAN 1
+#endif
+
 namespace {
 
 // The process's resident memory in bytes (Linux).
@@ -167,7 +177,11 @@ void SampleBoxTest::replacingABigColumnKeepsMemoryBounded() {
   }
   QCOMPARE(box_->text(), second);
   const qint64 grown = ResidentBytes() - settled;
+#ifdef MWU_ASAN
+  Q_UNUSED(grown);
+#else
   QVERIFY2(grown < (qint64{8} << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+#endif
   QVERIFY(!box_->isUndoAvailable());
 
   // Ordinary typing after it is kept for undo again.

@@ -24,29 +24,14 @@ namespace {
 constexpr int kMargin = 4;  // pixels between the frame and the text
 // Edits of this many characters show the wait cursor.
 constexpr qsizetype kBusyChars = 100'000;
-// Characters of undo history kept in all; older edits are forgotten first.
-constexpr qsizetype kHistoryChars = 4 * SampleBox::kHistoryLimit;
 
-bool IsLineBreak(QChar c) {
-  return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// Text as the box keeps it: every line break (CR LF, CR, LF, U+2028, U+2029)
-// becomes LF; all other characters stay as they are.
-QString WithBoxLineBreaks(const QString& text) {
-  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c != u'\n' && IsLineBreak(c); }))
-    return text;
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    out.append(IsLineBreak(c) ? QChar(u'\n') : c);
-  }
-  return out;
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-bool IsBlank(QChar c) { return c.isSpace(); }
 
 // Per-character widths of characters beyond ASCII, for every box.
 QHash<char32_t, qreal>& OtherAdvances(const QFont& font) {
@@ -108,148 +93,48 @@ SampleBox::SampleBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 // Text
 
+QString SampleBox::text() const { return ToQString(model_.text()); }
+
 void SampleBox::setText(const QString& text) {
-  undo_.clear();
-  redo_.clear();
-  historyChars_ = 0;
-  const WaitCursor wait(text.size() + text_.size() >= kBusyChars);
-  const QString kept = WithBoxLineBreaks(text);
-  text_.clear();  // frees the old text before the new one is indexed
-  starts_.assign(1, 0);
-  reindexLines(0, 0, kept);
-  text_ = kept;
-  cursor_ = anchor_ = 0;
-  textEdited();
+  edit(text.size() + model_.size(), [&] { model_.setText(View(text)); });
 }
 
 void SampleBox::clear() { setText({}); }
 
-QString SampleBox::selectedText() const {
-  const qsizetype from = std::min(cursor_, anchor_);
-  return text_.mid(from, std::abs(cursor_ - anchor_));
-}
+QString SampleBox::selectedText() const { return ToQString(model_.selectedText()); }
 
-void SampleBox::replace(qsizetype from, qsizetype to, const QString& inserted, Merge merge) {
-  const WaitCursor wait(to - from + inserted.size() >= kBusyChars);
-  Edit edit{from, {}, inserted, cursor_, anchor_};
-  const bool kept = to - from + inserted.size() < kHistoryLimit;
-  if (kept) edit.removed = text_.mid(from, to - from);
-  reindexLines(from, to - from, inserted);
-  text_.replace(from, to - from, inserted);
-  if (text_.capacity() > 2 * text_.size() + 1024) text_.squeeze();
-  cursor_ = anchor_ = from + inserted.size();
-  if (kept) {
-    remember(std::move(edit), merge);
-  } else {
-    undo_.clear();
-    redo_.clear();
-    historyChars_ = 0;
+template <typename Edit>
+void SampleBox::edit(qsizetype size, Edit edit) {
+  {
+    const WaitCursor wait(size >= kBusyChars);
+    edit();
   }
   textEdited();
 }
 
 void SampleBox::insertTyped(const QString& typed, Merge merge) {
-  const qsizetype from = std::min(cursor_, anchor_);
-  const qsizetype to = std::max(cursor_, anchor_);
-  replace(from, to, WithBoxLineBreaks(typed), from == to ? merge : Merge::None);
+  edit(typed.size() + model_.selectionEnd() - model_.selectionStart(),
+       [&] { model_.insert(View(typed), merge); });
 }
 
 void SampleBox::removeSelection() {
-  if (cursor_ != anchor_) insertTyped({});
-}
-
-// Keeps `edit` for undo; a run of typed characters, or of Backspaces, is one
-// step.
-void SampleBox::remember(Edit edit, Merge merge) {
-  redo_.clear();
-  if (merge != Merge::None && merge == lastMerge_ && !undo_.empty()) {
-    Edit& last = undo_.back();
-    if (merge == Merge::Typing && last.at + last.inserted.size() == edit.at &&
-        last.removed.isEmpty()) {
-      last.inserted += edit.inserted;
-      historyChars_ += edit.inserted.size();
-      return;
-    }
-    if (merge == Merge::Backspace && edit.at + edit.removed.size() == last.at &&
-        last.inserted.isEmpty()) {
-      last.removed.prepend(edit.removed);
-      last.at = edit.at;
-      historyChars_ += edit.removed.size();
-      return;
-    }
-  }
-  lastMerge_ = merge;
-  historyChars_ += edit.removed.size() + edit.inserted.size();
-  undo_.push_back(std::move(edit));
-  while (historyChars_ > kHistoryChars && !undo_.empty()) {
-    historyChars_ -= undo_.front().removed.size() + undo_.front().inserted.size();
-    undo_.pop_front();
-  }
+  if (model_.hasSelection()) insertTyped({});
 }
 
 void SampleBox::undo() {
-  if (undo_.empty()) return;
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  historyChars_ -= edit.removed.size() + edit.inserted.size();
-  reindexLines(edit.at, edit.inserted.size(), edit.removed);
-  text_.replace(edit.at, edit.inserted.size(), edit.removed);
-  cursor_ = edit.cursorBefore;
-  anchor_ = edit.anchorBefore;
-  redo_.push_back(std::move(edit));
-  lastMerge_ = Merge::None;
-  textEdited();
+  edit(0, [this] { model_.undo(); });
 }
 
 void SampleBox::redo() {
-  if (redo_.empty()) return;
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  reindexLines(edit.at, edit.removed.size(), edit.inserted);
-  text_.replace(edit.at, edit.removed.size(), edit.inserted);
-  cursor_ = anchor_ = edit.at + edit.inserted.size();
-  historyChars_ += edit.removed.size() + edit.inserted.size();
-  undo_.push_back(std::move(edit));
-  lastMerge_ = Merge::None;
-  textEdited();
-}
-
-// Brings the line index up to date for replacing `removed` characters at
-// `from` with `inserted`; called before text_ changes.
-void SampleBox::reindexLines(qsizetype from, qsizetype removed, const QString& inserted) {
-  const qsizetype first = lineOf(from);           // unchanged: starts at or before `from`
-  const qsizetype last = lineOf(from + removed);  // the line that holds the end of the removal
-  const qsizetype shift = inserted.size() - removed;
-  std::vector<qsizetype> added;
-  for (qsizetype i = 0; i < inserted.size(); ++i) {
-    if (inserted[i] == u'\n') added.push_back(from + i + 1);
-  }
-  auto begin = starts_.begin() + first + 1;
-  auto end = starts_.begin() + last + 1;
-  const auto after = end - starts_.begin();
-  std::for_each(end, starts_.end(), [shift](qsizetype& s) { s += shift; });
-  const auto replaced = static_cast<qsizetype>(end - begin);
-  if (static_cast<qsizetype>(added.size()) == replaced) {
-    std::copy(added.begin(), added.end(), begin);
-  } else {
-    std::vector<qsizetype> starts;
-    starts.reserve(starts_.size() - std::size_t(replaced) + added.size());
-    starts.insert(starts.end(), starts_.begin(), begin);
-    starts.insert(starts.end(), added.begin(), added.end());
-    starts.insert(starts.end(), starts_.begin() + after, starts_.end());
-    starts_ = std::move(starts);
-  }
+  edit(0, [this] { model_.redo(); });
 }
 
 void SampleBox::textEdited() {
   lastX_.position = -1;
   goalX_ = -1;
-  const auto longest = mwu::display::LongestRows(starts_.size(), [this](std::size_t line) {
-    return static_cast<std::size_t>(lineEnd(qsizetype(line)) - lineStart(qsizetype(line)));
-  });
   widestLine_ = 0;
-  for (const std::size_t line : longest) {
-    widestLine_ = std::max(widestLine_, xAt(lineEnd(qsizetype(line))));
+  for (const std::size_t line : model_.longestLines()) {
+    widestLine_ = std::max(widestLine_, xAt(model_.lineEnd(qsizetype(line))));
     lastX_.position = -1;
   }
   updateScrollBars();
@@ -257,7 +142,7 @@ void SampleBox::textEdited() {
   restartBlink();
   viewport()->update();
   if (QAccessible::isActive()) {
-    QAccessibleValueChangeEvent changed(this, text_.left(kReadAloudChars));
+    QAccessibleValueChangeEvent changed(this, text().left(kReadAloudChars));
     QAccessible::updateAccessibility(&changed);
   }
   emit textChanged();
@@ -265,12 +150,8 @@ void SampleBox::textEdited() {
 
 // Positions and measures
 
-qsizetype SampleBox::lineOf(qsizetype position) const {
-  return std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin() - 1;
-}
-
-qsizetype SampleBox::lineEnd(qsizetype line) const {
-  return std::size_t(line) + 1 < starts_.size() ? starts_[std::size_t(line) + 1] - 1 : text_.size();
+QChar SampleBox::charAt(qsizetype position) const {
+  return QChar(model_.text()[static_cast<std::size_t>(position)]);
 }
 
 qreal SampleBox::advance(QChar c) const {
@@ -289,22 +170,22 @@ qreal SampleBox::advance(QChar c) const {
 // are the sum of each character's own width: the box draws without kerning,
 // so this is where the text is drawn.
 qreal SampleBox::xAt(qsizetype position) const {
-  const qsizetype start = lineStart(lineOf(position));
+  const qsizetype start = model_.lineStart(model_.lineOf(position));
   qsizetype p = start;
   qreal x = 0;
   if (lastX_.position >= start && lastX_.position <= position) {
     p = lastX_.position;
     x = lastX_.x;
   }
-  for (; p < position; ++p) x += advance(text_[p]);
+  for (; p < position; ++p) x += advance(charAt(p));
   lastX_ = {position, x};
   return x;
 }
 
 // The position on `line` nearest to `x`.
 qsizetype SampleBox::positionAtX(qsizetype line, qreal x) const {
-  const qsizetype start = lineStart(line);
-  const qsizetype end = lineEnd(line);
+  const qsizetype start = model_.lineStart(line);
+  const qsizetype end = model_.lineEnd(line);
   qsizetype p = start;
   qreal at = 0;
   if (lastX_.position >= start && lastX_.position <= end && lastX_.x <= x) {
@@ -312,46 +193,21 @@ qsizetype SampleBox::positionAtX(qsizetype line, qreal x) const {
     at = lastX_.x;
   }
   while (p < end) {
-    const qreal width = advance(text_[p]);
+    const qreal width = advance(charAt(p));
     if (at + width / 2 > x) break;
     at += width;
     ++p;
   }
   lastX_ = {p, at};
-  if (p < end && text_[p].isLowSurrogate()) --p;
+  if (p < end && charAt(p).isLowSurrogate()) --p;
   return p;
 }
 
 qsizetype SampleBox::positionAt(QPoint point) const {
-  const qsizetype line = std::clamp<qsizetype>(
-      verticalScrollBar()->value() + (point.y() - kMargin) / lineHeight_, 0, lineCount() - 1);
+  const qsizetype line =
+      std::clamp<qsizetype>(verticalScrollBar()->value() + (point.y() - kMargin) / lineHeight_, 0,
+                            model_.lineCount() - 1);
   return positionAtX(line, point.x() - kMargin + horizontalScrollBar()->value());
-}
-
-qsizetype SampleBox::nextPosition(qsizetype position) const {
-  if (position >= text_.size()) return position;
-  ++position;
-  if (position < text_.size() && text_[position].isLowSurrogate()) ++position;
-  return position;
-}
-
-qsizetype SampleBox::previousPosition(qsizetype position) const {
-  if (position <= 0) return 0;
-  --position;
-  if (position > 0 && text_[position].isLowSurrogate()) --position;
-  return position;
-}
-
-qsizetype SampleBox::wordEnd(qsizetype position) const {
-  while (position < text_.size() && IsBlank(text_[position])) ++position;
-  while (position < text_.size() && !IsBlank(text_[position])) ++position;
-  return position;
-}
-
-qsizetype SampleBox::wordStart(qsizetype position) const {
-  while (position > 0 && IsBlank(text_[position - 1])) --position;
-  while (position > 0 && !IsBlank(text_[position - 1])) --position;
-  return position;
 }
 
 int SampleBox::visibleLines() const {
@@ -359,8 +215,8 @@ int SampleBox::visibleLines() const {
 }
 
 QRect SampleBox::cursorRect() const {
-  const qsizetype line = lineOf(cursor_);
-  const int x = kMargin + qRound(xAt(cursor_)) - horizontalScrollBar()->value();
+  const qsizetype line = model_.lineOf(model_.cursor());
+  const int x = kMargin + qRound(xAt(model_.cursor())) - horizontalScrollBar()->value();
   const int y = kMargin + int(line - verticalScrollBar()->value()) * lineHeight_;
   return {x, y, 1, lineHeight_};
 }
@@ -382,7 +238,7 @@ void SampleBox::updateScrollBars() {
   QScrollBar* vertical = verticalScrollBar();
   vertical->setPageStep(lines);
   vertical->setRange(
-      0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, lineCount() - lines))));
+      0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, model_.lineCount() - lines))));
   QScrollBar* horizontal = horizontalScrollBar();
   const int width = viewport()->width() - 2 * kMargin;
   horizontal->setPageStep(std::max(1, width));
@@ -391,7 +247,7 @@ void SampleBox::updateScrollBars() {
 }
 
 void SampleBox::ensureCursorVisible() {
-  const qsizetype line = lineOf(cursor_);
+  const qsizetype line = model_.lineOf(model_.cursor());
   QScrollBar* vertical = verticalScrollBar();
   if (line < vertical->value()) {
     vertical->setValue(int(line));
@@ -399,7 +255,7 @@ void SampleBox::ensureCursorVisible() {
     vertical->setValue(int(line - visibleLines() + 1));
   }
   QScrollBar* horizontal = horizontalScrollBar();
-  const int x = qRound(xAt(cursor_));
+  const int x = qRound(xAt(model_.cursor()));
   const int width = viewport()->width() - 2 * kMargin;
   if (x < horizontal->value()) {
     horizontal->setValue(std::max(0, x - width / 4));
@@ -411,25 +267,23 @@ void SampleBox::ensureCursorVisible() {
 // Cursor and selection
 
 void SampleBox::moveCursor(qsizetype position, bool keepAnchor) {
-  cursor_ = std::clamp<qsizetype>(position, 0, text_.size());
-  if (!keepAnchor) anchor_ = cursor_;
-  lastMerge_ = Merge::None;
+  model_.moveCursor(position, keepAnchor);
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
 }
 
 void SampleBox::selectAll() {
-  anchor_ = 0;
-  moveCursor(text_.size(), true);
+  model_.select(0, 0);
+  moveCursor(model_.size(), true);
 }
 
 void SampleBox::copy() const {
-  if (cursor_ != anchor_) QGuiApplication::clipboard()->setText(selectedText());
+  if (model_.hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
 void SampleBox::cut() {
-  if (cursor_ == anchor_) return;
+  if (!model_.hasSelection()) return;
   copy();
   removeSelection();
 }
@@ -464,37 +318,40 @@ bool SampleBox::handleMove(QKeyEvent* event) {
   for (const Move& m : kMoves) {
     const bool select = event->matches(m.select);
     if (!select && !event->matches(m.move)) continue;
-    const qsizetype line = lineOf(cursor_);
+    const qsizetype line = model_.lineOf(model_.cursor());
     auto toLine = [&](qsizetype target) {
-      if (goalX_ < 0) goalX_ = xAt(cursor_);
+      if (goalX_ < 0) goalX_ = xAt(model_.cursor());
       const qreal goal = goalX_;
-      moveCursor(positionAtX(std::clamp<qsizetype>(target, 0, lineCount() - 1), goal), select);
+      moveCursor(positionAtX(std::clamp<qsizetype>(target, 0, model_.lineCount() - 1), goal),
+                 select);
       goalX_ = goal;
     };
     const qsizetype page = visibleLines();
     switch (m.move) {
       case QKeySequence::MoveToNextChar:
         // Without Shift, Right ends a selection at its end.
-        moveCursor(
-            select || cursor_ == anchor_ ? nextPosition(cursor_) : std::max(cursor_, anchor_),
-            select);
+        moveCursor(select || model_.cursor() == model_.anchor()
+                       ? model_.nextPosition(model_.cursor())
+                       : std::max(model_.cursor(), model_.anchor()),
+                   select);
         break;
       case QKeySequence::MoveToPreviousChar:
-        moveCursor(
-            select || cursor_ == anchor_ ? previousPosition(cursor_) : std::min(cursor_, anchor_),
-            select);
+        moveCursor(select || model_.cursor() == model_.anchor()
+                       ? model_.previousPosition(model_.cursor())
+                       : std::min(model_.cursor(), model_.anchor()),
+                   select);
         break;
       case QKeySequence::MoveToNextWord:
-        moveCursor(wordEnd(cursor_), select);
+        moveCursor(model_.wordEnd(model_.cursor()), select);
         break;
       case QKeySequence::MoveToPreviousWord:
-        moveCursor(wordStart(cursor_), select);
+        moveCursor(model_.wordStart(model_.cursor()), select);
         break;
       case QKeySequence::MoveToNextLine:
-        if (line + 1 < lineCount())
+        if (line + 1 < model_.lineCount())
           toLine(line + 1);
         else
-          moveCursor(text_.size(), select);
+          moveCursor(model_.size(), select);
         break;
       case QKeySequence::MoveToPreviousLine:
         if (line > 0)
@@ -511,16 +368,16 @@ bool SampleBox::handleMove(QKeyEvent* event) {
         toLine(line - page);
         break;
       case QKeySequence::MoveToStartOfLine:
-        moveCursor(lineStart(line), select);
+        moveCursor(model_.lineStart(line), select);
         break;
       case QKeySequence::MoveToEndOfLine:
-        moveCursor(lineEnd(line), select);
+        moveCursor(model_.lineEnd(line), select);
         break;
       case QKeySequence::MoveToStartOfDocument:
         moveCursor(0, select);
         break;
       default:
-        moveCursor(text_.size(), select);
+        moveCursor(model_.size(), select);
         break;
     }
     return true;
@@ -558,17 +415,9 @@ void SampleBox::keyPressEvent(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::Redo)) {
     redo();
   } else if (event->key() == Qt::Key_Backspace) {
-    if (cursor_ != anchor_) {
-      removeSelection();
-    } else if (cursor_ > 0) {
-      replace(previousPosition(cursor_), cursor_, {}, Merge::Backspace);
-    }
+    edit(0, [this] { model_.backspace(); });
   } else if (event->matches(QKeySequence::Delete)) {
-    if (cursor_ != anchor_) {
-      removeSelection();
-    } else if (cursor_ < text_.size()) {
-      replace(cursor_, nextPosition(cursor_), {});
-    }
+    edit(model_.selectionEnd() - model_.selectionStart(), [this] { model_.deleteForward(); });
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     insertTyped(QStringLiteral("\n"));
   } else if (const QString typed = event->text();
@@ -597,12 +446,16 @@ QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
-      return int(cursor_ - lineStart(lineOf(cursor_)));
+      return int(model_.cursor() - model_.lineStart(model_.lineOf(model_.cursor())));
     case Qt::ImAnchorPosition:
-      return int(std::clamp<qsizetype>(anchor_ - lineStart(lineOf(cursor_)), 0, INT_MAX));
+      return int(std::clamp<qsizetype>(
+          model_.anchor() - model_.lineStart(model_.lineOf(model_.cursor())), 0, INT_MAX));
     case Qt::ImSurroundingText: {
-      const qsizetype line = lineOf(cursor_);
-      return text_.mid(lineStart(line), lineEnd(line) - lineStart(line));
+      const qsizetype line = model_.lineOf(model_.cursor());
+      return ToQString(
+          std::u16string_view(model_.text())
+              .substr(static_cast<std::size_t>(model_.lineStart(line)),
+                      static_cast<std::size_t>(model_.lineEnd(line) - model_.lineStart(line))));
     }
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
@@ -626,9 +479,10 @@ void SampleBox::mouseMoveEvent(QMouseEvent* event) {
 void SampleBox::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const qsizetype at = positionAt(event->position().toPoint());
-  const qsizetype line = lineOf(at);
-  anchor_ = std::max(wordStart(at), lineStart(line));
-  moveCursor(std::min(wordEnd(anchor_), lineEnd(line)), true);
+  const qsizetype line = model_.lineOf(at);
+  const qsizetype start = std::max(model_.wordStart(at), model_.lineStart(line));
+  model_.select(start, start);
+  moveCursor(std::min(model_.wordEnd(start), model_.lineEnd(line)), true);
 }
 
 void SampleBox::contextMenuEvent(QContextMenuEvent* event) {
@@ -639,13 +493,13 @@ void SampleBox::contextMenuEvent(QContextMenuEvent* event) {
 
 QMenu* SampleBox::createContextMenu() {
   auto* menu = new QMenu(this);
-  const bool selected = cursor_ != anchor_;
+  const bool selected = model_.cursor() != model_.anchor();
   auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto slot) {
     QAction* action = menu->addAction(text, QKeySequence(key), this, slot);
     action->setEnabled(enabled);
   };
-  add(tr("&Undo"), QKeySequence::Undo, !undo_.empty(), &SampleBox::undo);
-  add(tr("&Redo"), QKeySequence::Redo, !redo_.empty(), &SampleBox::redo);
+  add(tr("&Undo"), QKeySequence::Undo, model_.canUndo(), &SampleBox::undo);
+  add(tr("&Redo"), QKeySequence::Redo, model_.canRedo(), &SampleBox::redo);
   menu->addSeparator();
   add(tr("Cu&t"), QKeySequence::Cut, selected, &SampleBox::cut);
   add(tr("&Copy"), QKeySequence::Copy, selected, &SampleBox::copy);
@@ -653,7 +507,7 @@ QMenu* SampleBox::createContextMenu() {
   add(tr("&Paste"), QKeySequence::Paste, clip != nullptr && clip->hasText(), &SampleBox::paste);
   add(tr("Delete"), QKeySequence::Delete, selected, &SampleBox::removeSelection);
   menu->addSeparator();
-  add(tr("Select All"), QKeySequence::SelectAll, !text_.isEmpty(), &SampleBox::selectAll);
+  add(tr("Select All"), QKeySequence::SelectAll, model_.size() > 0, &SampleBox::selectAll);
   return menu;
 }
 
@@ -715,20 +569,22 @@ void SampleBox::paintEvent(QPaintEvent* /*event*/) {
   const int scrolledX = horizontalScrollBar()->value();
   const int width = viewport()->width();
   const qsizetype first = verticalScrollBar()->value();
-  const qsizetype last = std::min(lineCount() - 1, first + visibleLines());
-  const qsizetype selFrom = std::min(cursor_, anchor_);
-  const qsizetype selTo = std::max(cursor_, anchor_);
+  const qsizetype last = std::min<qsizetype>(model_.lineCount() - 1, first + visibleLines());
+  const qsizetype selFrom = std::min(model_.cursor(), model_.anchor());
+  const qsizetype selTo = std::max(model_.cursor(), model_.anchor());
   for (qsizetype line = first; line <= last; ++line) {
     const int top = kMargin + int(line - first) * lineHeight_;
-    const qsizetype start = lineStart(line);
-    const qsizetype end = lineEnd(line);
+    const qsizetype start = model_.lineStart(line);
+    const qsizetype end = model_.lineEnd(line);
     // The characters from just left of the box to just right of it.
     qsizetype from = positionAtX(line, scrolledX - kMargin);
-    if (from > start) from = previousPosition(from);
+    if (from > start) from = model_.previousPosition(from);
     const qreal fromX = xAt(from);
     qsizetype to = positionAtX(line, scrolledX + width);
-    to = std::min(end, nextPosition(to));
-    const QString shown = text_.mid(from, to - from);
+    to = std::min<qsizetype>(end, model_.nextPosition(to));
+    const QString shown =
+        ToQString(std::u16string_view(model_.text())
+                      .substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
     const QPointF origin(kMargin + fromX - scrolledX, top + ascent_);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawText(origin, shown);

@@ -4,14 +4,14 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
-#include <deque>
-#include <vector>
+
+#include "window/sample_text.h"
 
 class QMenu;
 
 // A box for a column of values, one value per line, that stays instant at a
-// million lines: the text is one string with an index of where each line
-// starts, and only the lines on screen are measured and drawn. Lines never
+// million lines: the text is a SampleText, one string with an index of where
+// each line starts, and only the lines on screen are measured and drawn. Lines never
 // wrap; the box scrolls sideways with the cursor. It keeps every character
 // as typed or pasted; CR LF, a lone CR and the Unicode line and paragraph
 // separators all become one line break.
@@ -30,16 +30,13 @@ class SampleBox : public QAbstractScrollArea {
   explicit SampleBox(QWidget* parent = nullptr);
 
   // The whole text, with LF between lines.
-  [[nodiscard]] const QString& text() const { return text_; }
+  [[nodiscard]] QString text() const;
   // Replaces the whole text; the undo history starts afresh.
   void setText(const QString& text);
-  [[nodiscard]] qsizetype lineCount() const { return static_cast<qsizetype>(starts_.size()); }
-  [[nodiscard]] qsizetype cursorPosition() const { return cursor_; }
+  [[nodiscard]] qsizetype lineCount() const { return model_.lineCount(); }
+  [[nodiscard]] qsizetype cursorPosition() const { return model_.cursor(); }
   [[nodiscard]] QString selectedText() const;
-  [[nodiscard]] bool isUndoAvailable() const { return !undo_.empty(); }
-
-  // Edits of at least this many characters are not kept for undo.
-  static constexpr qsizetype kHistoryLimit = 1 << 20;
+  [[nodiscard]] bool isUndoAvailable() const { return model_.canUndo(); }
 
  public slots:
   void clear();
@@ -70,37 +67,23 @@ class SampleBox : public QAbstractScrollArea {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  struct Edit {
-    qsizetype at;
-    QString removed;
-    QString inserted;
-    qsizetype cursorBefore;
-    qsizetype anchorBefore;
-  };
-  enum class Merge { None, Typing, Backspace };
+  using Merge = mwu::SampleText::Merge;
 
-  // Replaces [from, to) with `inserted` (already in the box's own line
-  // breaks) and leaves the cursor after it.
-  void replace(qsizetype from, qsizetype to, const QString& inserted, Merge merge = Merge::None);
+  // Runs `edit` on the model, with the wait cursor if it is a big one, then
+  // brings the view up to date.
+  template <typename Edit>
+  void edit(qsizetype size, Edit edit);
   void insertTyped(const QString& typed, Merge merge = Merge::None);
   void removeSelection();
-  void remember(Edit edit, Merge merge);
   void moveCursor(qsizetype position, bool keepAnchor);
   bool handleMove(QKeyEvent* event);
-  void reindexLines(qsizetype from, qsizetype removed, const QString& inserted);
   void textEdited();
 
-  [[nodiscard]] qsizetype lineOf(qsizetype position) const;
-  [[nodiscard]] qsizetype lineStart(qsizetype line) const { return starts_[std::size_t(line)]; }
-  [[nodiscard]] qsizetype lineEnd(qsizetype line) const;
+  [[nodiscard]] QChar charAt(qsizetype position) const;
   [[nodiscard]] qreal advance(QChar c) const;
   [[nodiscard]] qreal xAt(qsizetype position) const;
   [[nodiscard]] qsizetype positionAtX(qsizetype line, qreal x) const;
   [[nodiscard]] qsizetype positionAt(QPoint point) const;
-  [[nodiscard]] qsizetype nextPosition(qsizetype position) const;
-  [[nodiscard]] qsizetype previousPosition(qsizetype position) const;
-  [[nodiscard]] qsizetype wordEnd(qsizetype position) const;
-  [[nodiscard]] qsizetype wordStart(qsizetype position) const;
   [[nodiscard]] int visibleLines() const;
   [[nodiscard]] QRect cursorRect() const;
 
@@ -110,10 +93,7 @@ class SampleBox : public QAbstractScrollArea {
   void restartBlink();
   QMenu* createContextMenu();
 
-  QString text_;
-  std::vector<qsizetype> starts_{0};  // where each line starts in text_
-  qsizetype cursor_ = 0;
-  qsizetype anchor_ = 0;
+  mwu::SampleText model_;
   qreal goalX_ = -1;      // x that Up and Down keep to, while they repeat
   qreal widestLine_ = 0;  // pixels, from the longest lines
   int lineHeight_ = 1;
@@ -125,11 +105,6 @@ class SampleBox : public QAbstractScrollArea {
     qsizetype position = -1;
     qreal x = 0;
   } lastX_;
-
-  std::deque<Edit> undo_;
-  std::deque<Edit> redo_;
-  qsizetype historyChars_ = 0;
-  Merge lastMerge_ = Merge::None;
 
   QBasicTimer blink_;
   bool caretShown_ = true;

@@ -9,6 +9,7 @@
 
 #include "engine/u_test.h"
 #include "window/display.h"
+#include "window/win32/sample_box.h"
 #include "window/win32/text.h"
 
 namespace mwu::win32 {
@@ -17,9 +18,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"Form1";
 constexpr std::size_t kSubclassId = 1;
-// Pastes of this many characters or more are not kept for undo: the box's one
-// undo step would hold the whole replaced column.
-constexpr std::size_t kUndoLimit = 1 << 20;
 // List rows are never wider than this many pixels at 96 DPI; longer entries
 // are always shortened in the middle.
 constexpr int kWidestRow = 4000;
@@ -101,24 +99,6 @@ std::wstring WindowTextOf(HWND control) {
   return text;
 }
 
-// Text with every line break as CR LF, as a multi-line edit box needs it: CR
-// LF, a lone CR, a lone LF and the Unicode line and paragraph separators are
-// each one break. Every other character stays.
-std::wstring WithCrLf(std::wstring_view text) {
-  std::wstring out;
-  out.reserve(text.size() + text.size() / 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    if (c == L'\r' || c == L'\n' || c == 0x2028 || c == 0x2029) {
-      if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-      out += L"\r\n";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
  public:
@@ -132,11 +112,9 @@ class WaitCursor {
 };
 
 // Every edit box: Ctrl+A selects all; a multi-line box lets Tab move the focus
-// on and keeps its cursor where it was when the focus comes back; a sample box
-// pastes text with its line breaks made CR LF, so that a column copied from
-// anywhere arrives one value per line.
+// on and keeps its cursor where it was when the focus comes back.
 LRESULT CALLBACK EditProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                          DWORD_PTR sampleBox) {
+                          DWORD_PTR) {
   switch (message) {
     case WM_GETDLGCODE: {
       LRESULT code = DefSubclassProc(box, message, wParam, lParam);
@@ -156,21 +134,6 @@ LRESULT CALLBACK EditProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_CHAR:
       if (wParam == 1) return 0;  // Ctrl+A's character: no beep
       break;
-    case WM_PASTE: {
-      if (sampleBox == 0 || !OpenClipboard(box)) break;
-      std::wstring text;
-      if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-          text = WithCrLf(chars);
-          GlobalUnlock(data);
-        }
-      }
-      CloseClipboard();
-      const WaitCursor wait;
-      SendMessageW(box, EM_REPLACESEL, text.size() < kUndoLimit ? TRUE : FALSE,
-                   reinterpret_cast<LPARAM>(text.c_str()));
-      return 0;
-    }
     case WM_NCDESTROY:
       RemoveWindowSubclass(box, EditProc, kSubclassId);
       break;
@@ -260,7 +223,7 @@ HWND Form1::Create(HINSTANCE instance) {
     wc.lpszClassName = kClassName;
     return RegisterClassExW(&wc);
   }();
-  if (registered == 0) return nullptr;
+  if (registered == 0 || !RegisterSampleBox(instance)) return nullptr;
   const std::wstring caption = Widen(form::WindowCaption());
   return CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
@@ -357,9 +320,8 @@ void Form1::createControl(std::size_t index) {
       style |= SS_NOPREFIX | (c.wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
       break;
     case form::Kind::SampleBox:
-      // No wrapping: one value per line; the box scrolls sideways instead.
-      style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-               ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+      className = kSampleBoxClass;
+      style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case form::Kind::ResultBox:
@@ -385,10 +347,9 @@ void Form1::createControl(std::size_t index) {
       CreateWindowExW(exStyle, className, c.kind == form::Kind::List ? L"" : caption.c_str(), style,
                       0, 0, 0, 0, window_, id, nullptr, nullptr);
   controls_[index] = hwnd;
-  if (c.kind == form::Kind::SampleBox || c.kind == form::Kind::ResultBox ||
-      c.kind == form::Kind::VerdictBox) {
+  if (c.kind == form::Kind::ResultBox || c.kind == form::Kind::VerdictBox) {
     SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32,767-character limit
-    SetWindowSubclass(hwnd, EditProc, kSubclassId, c.kind == form::Kind::SampleBox ? 1 : 0);
+    SetWindowSubclass(hwnd, EditProc, kSubclassId, 0);
   }
   if (c.kind == form::Kind::ResultBox) SetWindowSubclass(hwnd, ResultBoxProc, kSubclassId, 0);
   if (c.kind == form::Kind::List) {

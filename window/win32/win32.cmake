@@ -4,6 +4,7 @@ enable_language(RC)
 
 add_library(mwu_win32 STATIC
   win32/form1.cpp win32/form1.h
+  win32/sample_box.cpp win32/sample_box.h
   win32/text.cpp win32/text.h
   win32/handles.h
 )

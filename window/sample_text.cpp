@@ -1,0 +1,233 @@
+#include "window/sample_text.h"
+
+#include <algorithm>
+
+#include "window/display.h"
+
+namespace mwu {
+
+namespace {
+
+bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+
+bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
+
+// Blank enough to end a word: blanks, tabs, line breaks and Unicode spaces.
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || IsLineBreak(c) || c == 0x00A0 || c == 0x3000 ||
+         (c >= 0x2000 && c <= 0x200A);
+}
+
+}  // namespace
+
+std::u16string SampleText::WithLfBreaks(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out.push_back(IsLineBreak(c) ? u'\n' : c);
+  }
+  return out;
+}
+
+void SampleText::setText(std::u16string_view text) {
+  forget();
+  std::u16string kept = WithLfBreaks(text);
+  text_.clear();  // frees the old text before the new one is indexed
+  text_.shrink_to_fit();
+  starts_.assign(1, 0);
+  reindexLines(0, 0, kept);
+  text_ = std::move(kept);
+  cursor_ = anchor_ = 0;
+}
+
+SampleText::Pos SampleText::lineOf(Pos position) const {
+  return std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin() - 1;
+}
+
+SampleText::Pos SampleText::lineEnd(Pos line) const {
+  const auto next = static_cast<std::size_t>(line) + 1;
+  return next < starts_.size() ? starts_[next] - 1 : size();
+}
+
+std::vector<std::size_t> SampleText::longestLines() const {
+  return display::LongestRows(starts_.size(), [this](std::size_t line) {
+    const auto l = static_cast<Pos>(line);
+    return static_cast<std::size_t>(lineEnd(l) - lineStart(l));
+  });
+}
+
+std::u16string SampleText::selectedText() const {
+  return text_.substr(static_cast<std::size_t>(selectionStart()),
+                      static_cast<std::size_t>(selectionEnd() - selectionStart()));
+}
+
+void SampleText::moveCursor(Pos position, bool keepAnchor) {
+  cursor_ = std::clamp<Pos>(position, 0, size());
+  if (!keepAnchor) anchor_ = cursor_;
+  lastMerge_ = Merge::None;
+}
+
+void SampleText::select(Pos anchor, Pos cursor) {
+  anchor_ = std::clamp<Pos>(anchor, 0, size());
+  moveCursor(cursor, true);
+}
+
+void SampleText::insert(std::u16string_view typed, Merge merge) {
+  const std::u16string kept = WithLfBreaks(typed);
+  replace(selectionStart(), selectionEnd(), kept, hasSelection() ? Merge::None : merge);
+}
+
+void SampleText::backspace() {
+  if (hasSelection()) {
+    insert({});
+  } else if (cursor_ > 0) {
+    replace(previousPosition(cursor_), cursor_, {}, Merge::Backspace);
+  }
+}
+
+void SampleText::deleteForward() {
+  if (hasSelection()) {
+    insert({});
+  } else if (cursor_ < size()) {
+    replace(cursor_, nextPosition(cursor_), {}, Merge::None);
+  }
+}
+
+void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge merge) {
+  Edit edit{from, {}, std::u16string(inserted), cursor_, anchor_};
+  const bool kept = to - from + static_cast<Pos>(inserted.size()) < kHistoryLimit;
+  if (kept)
+    edit.removed =
+        text_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  apply(from, to - from, inserted);
+  cursor_ = anchor_ = from + static_cast<Pos>(inserted.size());
+  if (kept) {
+    remember(std::move(edit), merge);
+  } else {
+    forget();
+  }
+}
+
+void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
+  reindexLines(at, removed, inserted);
+  text_.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), inserted);
+  if (text_.capacity() > 2 * text_.size() + 1024) text_.shrink_to_fit();
+}
+
+// Brings the line index up to date for replacing `removed` characters at
+// `from` with `inserted`; called before text_ changes.
+void SampleText::reindexLines(Pos from, Pos removed, std::u16string_view inserted) {
+  const Pos first = lineOf(from);           // unchanged: starts at or before `from`
+  const Pos last = lineOf(from + removed);  // holds the end of the removal
+  const Pos shift = static_cast<Pos>(inserted.size()) - removed;
+  std::vector<Pos> added;
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    if (inserted[i] == u'\n') added.push_back(from + static_cast<Pos>(i) + 1);
+  }
+  const auto begin = starts_.begin() + first + 1;
+  const auto end = starts_.begin() + last + 1;
+  std::for_each(end, starts_.end(), [shift](Pos& s) { s += shift; });
+  if (static_cast<Pos>(added.size()) == end - begin) {
+    std::copy(added.begin(), added.end(), begin);
+    return;
+  }
+  std::vector<Pos> starts;
+  starts.reserve(starts_.size() - static_cast<std::size_t>(end - begin) + added.size());
+  starts.insert(starts.end(), starts_.begin(), begin);
+  starts.insert(starts.end(), added.begin(), added.end());
+  starts.insert(starts.end(), end, starts_.end());
+  starts_ = std::move(starts);
+}
+
+// Keeps `edit` for undo; a run of typed characters, or of Backspaces, is one
+// step.
+void SampleText::remember(Edit edit, Merge merge) {
+  redo_.clear();
+  if (merge != Merge::None && merge == lastMerge_ && !undo_.empty()) {
+    Edit& last = undo_.back();
+    if (merge == Merge::Typing && last.removed.empty() &&
+        last.at + static_cast<Pos>(last.inserted.size()) == edit.at) {
+      last.inserted += edit.inserted;
+      historyChars_ += static_cast<Pos>(edit.inserted.size());
+      return;
+    }
+    if (merge == Merge::Backspace && last.inserted.empty() &&
+        edit.at + static_cast<Pos>(edit.removed.size()) == last.at) {
+      last.removed.insert(0, edit.removed);
+      last.at = edit.at;
+      historyChars_ += static_cast<Pos>(edit.removed.size());
+      return;
+    }
+  }
+  lastMerge_ = merge;
+  historyChars_ += static_cast<Pos>(edit.removed.size() + edit.inserted.size());
+  undo_.push_back(std::move(edit));
+  while (historyChars_ > kHistoryChars && !undo_.empty()) {
+    historyChars_ -= static_cast<Pos>(undo_.front().removed.size() + undo_.front().inserted.size());
+    undo_.pop_front();
+  }
+}
+
+void SampleText::forget() {
+  undo_.clear();
+  redo_.clear();
+  historyChars_ = 0;
+  lastMerge_ = Merge::None;
+}
+
+bool SampleText::undo() {
+  if (undo_.empty()) return false;
+  Edit edit = std::move(undo_.back());
+  undo_.pop_back();
+  historyChars_ -= static_cast<Pos>(edit.removed.size() + edit.inserted.size());
+  apply(edit.at, static_cast<Pos>(edit.inserted.size()), edit.removed);
+  cursor_ = edit.cursorBefore;
+  anchor_ = edit.anchorBefore;
+  redo_.push_back(std::move(edit));
+  lastMerge_ = Merge::None;
+  return true;
+}
+
+bool SampleText::redo() {
+  if (redo_.empty()) return false;
+  Edit edit = std::move(redo_.back());
+  redo_.pop_back();
+  apply(edit.at, static_cast<Pos>(edit.removed.size()), edit.inserted);
+  cursor_ = anchor_ = edit.at + static_cast<Pos>(edit.inserted.size());
+  historyChars_ += static_cast<Pos>(edit.removed.size() + edit.inserted.size());
+  undo_.push_back(std::move(edit));
+  lastMerge_ = Merge::None;
+  return true;
+}
+
+SampleText::Pos SampleText::nextPosition(Pos position) const {
+  if (position >= size()) return size();
+  ++position;
+  if (position < size() && IsLowSurrogate(text_[static_cast<std::size_t>(position)])) ++position;
+  return position;
+}
+
+SampleText::Pos SampleText::previousPosition(Pos position) const {
+  if (position <= 0) return 0;
+  --position;
+  if (position > 0 && IsLowSurrogate(text_[static_cast<std::size_t>(position)])) --position;
+  return position;
+}
+
+SampleText::Pos SampleText::wordEnd(Pos position) const {
+  auto at = [this](Pos p) { return text_[static_cast<std::size_t>(p)]; };
+  while (position < size() && IsBlank(at(position))) ++position;
+  while (position < size() && !IsBlank(at(position))) ++position;
+  return position;
+}
+
+SampleText::Pos SampleText::wordStart(Pos position) const {
+  auto at = [this](Pos p) { return text_[static_cast<std::size_t>(p)]; };
+  while (position > 0 && IsBlank(at(position - 1))) --position;
+  while (position > 0 && !IsBlank(at(position - 1))) --position;
+  return position;
+}
+
+}  // namespace mwu

@@ -1,0 +1,27 @@
+#ifndef MWU_WINDOW_WIN32_SAMPLE_BOX_H
+#define MWU_WINDOW_WIN32_SAMPLE_BOX_H
+
+#include <windows.h>
+
+namespace mwu::win32 {
+
+// The window class of the sample boxes: a column of values, one per line,
+// that stays instant at a million lines (a SampleText; only the lines on
+// screen are measured and drawn). It answers the edit box's messages that a
+// dialog, a test or a screen reader uses: WM_SETTEXT, WM_GETTEXT and
+// WM_GETTEXTLENGTH (lines separated by CR LF), WM_SETFONT, WM_PASTE,
+// WM_COPY, WM_CUT, WM_CLEAR, WM_UNDO, EM_SETSEL and EM_GETSEL.
+//
+// Editing is what an edit box offers: typing, Backspace and Delete, Enter for
+// a new line, the arrow keys, Home, End, Page Up and Down (with Ctrl and
+// Shift), the mouse, Ctrl+A, C, X, V, Z and Y, and a context menu. Tab moves
+// the focus on. Undo keeps typing; an edit of a million characters or more
+// is not kept, so memory stays bounded however often a column is replaced.
+inline constexpr wchar_t kSampleBoxClass[] = L"MwuSampleBox";
+
+// Registers the class (once per process).
+bool RegisterSampleBox(HINSTANCE instance);
+
+}  // namespace mwu::win32
+
+#endif  // MWU_WINDOW_WIN32_SAMPLE_BOX_H
