@@ -42,10 +42,12 @@ enum class Kind {
 
 // A font by the faces to try in order (the last is a toolkit's generic
 // family), its size in points and its weight. Faces not on the machine are
-// skipped: "System" and "MS Sans Serif" are Windows faces; Liberation Sans has
-// their widths (Arial's metrics) and stands in elsewhere.
+// skipped: "System" and "MS Sans Serif" are Windows faces; where a toolkit
+// needs a face that scales ("System" and "MS Sans Serif" are bitmap fonts on
+// Windows), "Microsoft Sans Serif" is MS Sans Serif's scalable twin, and
+// Liberation Sans has Arial's metrics, close to both.
 struct Font {
-  std::array<const char*, 4> faces;
+  std::array<const char*, 5> faces;
   double points;
   bool bold;
 };

@@ -204,6 +204,18 @@ void SetAccessibleName(HWND control, const std::wstring& name) {
   }
   services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
                            name.c_str());
+  // The sample boxes are a window class of the program's own: say that they
+  // are editable text, as an edit box would.
+  wchar_t className[32] = {};
+  GetClassNameW(control, className, 32);
+  if (std::wstring_view(className) == kSampleBoxClass) {
+    VARIANT role;
+    VariantInit(&role);
+    role.vt = VT_I4;
+    role.lVal = ROLE_SYSTEM_TEXT;
+    services->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE,
+                          role);
+  }
   services->Release();
 }
 
