@@ -151,7 +151,7 @@ void SampleBox::textEdited() {
 // Positions and measures
 
 QChar SampleBox::charAt(qsizetype position) const {
-  return QChar(model_.text()[static_cast<std::size_t>(position)]);
+  return {model_.text()[static_cast<std::size_t>(position)]};
 }
 
 qreal SampleBox::advance(QChar c) const {
