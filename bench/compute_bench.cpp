@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/exact_p.h"
 #include "engine/u_test.h"
 
 namespace {
@@ -70,6 +71,60 @@ void Floor(benchmark::State& state, const Shape* shape, int n) {
   }
 }
 
+// The exact P value at the largest sizes it still counts exactly, for three
+// shapes of ranked data: no ties with equal samples, no ties with a sample of
+// 10, and every value one of 10 tied groups with equal samples.
+struct ExactShape {
+  const char* name;
+  std::vector<mwu::TieRun> (*runs)(long long n);
+  long long (*countA)(long long n);
+};
+
+std::vector<mwu::TieRun> Untied(long long n) {
+  std::vector<mwu::TieRun> runs;
+  for (long long i = 1; i <= n; ++i) runs.push_back({1, 2 * i});
+  return runs;
+}
+
+std::vector<mwu::TieRun> TenGroups(long long n) {
+  std::vector<mwu::TieRun> runs;
+  long long before = 0;
+  for (long long g = 0; g < 10; ++g) {
+    const long long size = n / 10 + (g < n % 10 ? 1 : 0);
+    runs.push_back(
+        {size, 2 * before + size + 1});  // doubled average of ranks before+1..before+size
+    before += size;
+  }
+  return runs;
+}
+
+const ExactShape kExactShapes[] = {
+    {"no ties, nA = nB", Untied, [](long long n) { return n / 2; }},
+    {"no ties, nA = 10", Untied, [](long long) { return 10LL; }},
+    {"10 tied groups, nA = nB", TenGroups, [](long long n) { return n / 2; }},
+};
+
+// The largest N (in steps of 2) that ExactTwoSidedP still counts exactly.
+long long LargestExact(const ExactShape& shape) {
+  long long n = 4;
+  while (shape.countA(n) >= n) n += 2;
+  while (n < 1'000'000) {
+    const long long next = n + 2;
+    if (!mwu::ExactTwoSidedP(shape.runs(next), shape.countA(next), shape.countA(next) * (next + 1)))
+      break;
+    n = next;
+  }
+  return n;
+}
+
+void Exact(benchmark::State& state, const ExactShape* shape, long long n) {
+  const auto runs = shape->runs(n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        mwu::ExactTwoSidedP(runs, shape->countA(n), shape->countA(n) * (n + 1)));
+  }
+}
+
 // Keeps each run's time instead of printing Google Benchmark's own table.
 class TableReporter : public benchmark::BenchmarkReporter {
  public:
@@ -97,13 +152,26 @@ class TableReporter : public benchmark::BenchmarkReporter {
                     floor->second * 1e3, compute->second / floor->second);
       }
     }
+    std::printf("\n%-28s %8s %8s %14s\n", "exact P, largest exact size", "N", "nA", "time");
+    for (const auto& [name, n] : exact_) {
+      const auto time = seconds_.find(std::string("Exact/") + name);
+      if (time == seconds_.end()) continue;
+      const ExactShape* shape = nullptr;
+      for (const ExactShape& s : kExactShapes) {
+        if (name == s.name) shape = &s;
+      }
+      std::printf("%-28s %8lld %8lld %11.3f ms\n", name.c_str(), n, shape->countA(n),
+                  time->second * 1e3);
+    }
   }
+  void AddExact(const std::string& name, long long n) { exact_.emplace_back(name, n); }
   static std::string Name(const char* what, const Shape& shape, int n) {
     return std::string(what) + "/" + shape.name + "/" + std::to_string(n);
   }
 
  private:
   std::map<std::string, double> seconds_;
+  std::vector<std::pair<std::string, long long>> exact_;
 };
 
 }  // namespace
@@ -118,8 +186,14 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::Initialize(&argc, argv);
   TableReporter reporter;
+  for (const ExactShape& shape : kExactShapes) {
+    const long long n = LargestExact(shape);
+    reporter.AddExact(shape.name, n);
+    benchmark::RegisterBenchmark((std::string("Exact/") + shape.name).c_str(), Exact, &shape, n)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.Print();
   benchmark::Shutdown();

@@ -148,6 +148,13 @@ struct Shown {
 };
 std::array<Shown, 8> ShownResult(const TestResult& result);
 
+// The verdict box's tooltip and accessible description: the two-sided P value,
+// exact where it can be counted ("Exact two-sided P = 0.01189 (ties
+// included): significant at P <= 0.05"), otherwise from the normal deviate,
+// and whether it is significant. Four significant digits; below 0.0001,
+// "P < 0.0001". Empty when a sample is empty.
+std::string PValueText(const TestResult& result);
+
 }  // namespace mwu::form
 
 #endif  // MWU_WINDOW_FORM_DESCRIPTION_H

@@ -305,6 +305,68 @@ TEST_F(Win32Form1Test, ReplacingAMillionLineColumnIsQuickAndKeepsMemoryBounded) 
             second.size() + 1'000'000);
 }
 
+// The P value rides on the verdict box (see the Qt window's test for the
+// reference): exact with ties for a small sample.
+TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
+  std::vector<std::string> a;
+  std::vector<std::string> b;
+  for (int v = 1; v <= 10; ++v) a.push_back(std::to_string(v));
+  for (int v = 2; v <= 24; v += 2) b.push_back(std::to_string(v));
+  type("Text1", a);
+  type("Text2", b);
+  clickCompute();
+  EXPECT_EQ(form_->toolTip(control("Text10")),
+            L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
+  SetWindowTextW(control("Text1"), L"");
+  clickCompute();
+  EXPECT_EQ(form_->toolTip(control("Text10")), L"");
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Ctrl+C or Ctrl+A typed on the keyboard into `list`.
+void ControlKey(HWND list, WORD key) {
+  SetForegroundWindow(GetParent(list));
+  SetFocus(list);
+  INPUT keys[4] = {};
+  const WORD order[4] = {VK_CONTROL, key, key, VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = order[i];
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+  for (int i = 0; i < 20; ++i) {
+    Sleep(10);
+    Pump();
+  }
+}
+
+// Selected entries copy out whole, one per line with CR LF, in list order.
+TEST_F(Win32Form1Test, ListsCopyOut) {
+  const std::wstring wide(5000, L'7');
+  type("Text1", {"3", "1"});
+  SetWindowTextW(control("Text2"), (L"2\r\n" + wide).c_str());
+  clickCompute();
+  HWND list = control("List1");
+  ListView_SetItemState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  ControlKey(list, 'C');
+  EXPECT_EQ(ClipboardText(), L"1 : A :  1\r\n3 : A :  3");
+  ControlKey(list, 'A');
+  ControlKey(list, 'C');
+  EXPECT_EQ(ClipboardText(), L"1 : A :  1\r\n2 : B :  2\r\n3 : A :  3\r\n" + wide + L" : B :  4");
+}
+
 #ifdef MWU_PROGRAM
 BOOL CALLBACK FindExitButton(HWND child, LPARAM found) {
   wchar_t text[16] = {};

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -90,6 +91,8 @@ class Form1Test : public QObject {
   void resultsWiderThanTheirBoxesShowTheirStart();
   void entriesWiderThanTheirListKeepTagAndRank();
   void aLongValueStaysOnOneLine();
+  void verdictCarriesThePValue();
+  void listsCopyOut();
   void exitEndsTheProgram_data();
   void exitEndsTheProgram();
 };
@@ -398,6 +401,61 @@ void Form1Test::aLongValueStaysOnOneLine() {
   QVERIFY(box->horizontalScrollBar()->value() > 0);
   QTest::keyClick(box, Qt::Key_Home);
   QCOMPARE(box->horizontalScrollBar()->value(), 0);
+}
+
+// The P value rides on the verdict box: exact with ties for a small sample
+// (R's coin: pvalue(wilcox_test(v ~ g, distribution = "exact")) with
+// v = c(1:10, seq(2, 24, 2)), 0.01188904), from the deviate for a large one
+// (A = B = 1..100001: z = 0, P = 1).
+void Form1Test::verdictCarriesThePValue() {
+  QStringList a;
+  QStringList b;
+  for (int v = 1; v <= 10; ++v) a << QString::number(v);
+  for (int v = 2; v <= 24; v += 2) b << QString::number(v);
+  typeLines("Text1", a);
+  typeLines("Text2", b);
+  clickCompute();
+  const QWidget* verdict = control("Text10");
+  const QString small = "Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05";
+  QCOMPARE(verdict->toolTip(), small);
+  QCOMPARE(verdict->accessibleDescription(), small);
+  QCOMPARE(BoxText(verdict), "Consult a Statistical Table");
+
+  QString column;
+  for (int v = 1; v <= 100'001; ++v) column += QString::number(v) + '\n';
+  control<SampleBox>("Text1")->setText(column);
+  control<SampleBox>("Text2")->setText(column);
+  clickCompute();
+  QCOMPARE(verdict->toolTip(),
+           "Two-sided P = 1.000 from the normal deviate (samples too large for the exact "
+           "distribution): not significant at P <= 0.05");
+
+  control<SampleBox>("Text1")->clear();
+  clickCompute();
+  QCOMPARE(verdict->toolTip(), QString());
+}
+
+// Selected entries copy out whole, one per line, in list order, by Ctrl+C;
+// Ctrl+A selects the whole list. A 5,000-character value, shown with its
+// middle left out, copies whole.
+void Form1Test::listsCopyOut() {
+  const QString wide(5000, QLatin1Char('7'));
+  typeLines("Text1", {"3", "1"});
+  control<SampleBox>("Text2")->setText("2\n" + wide);
+  clickCompute();
+  auto* list = control<QListView>("List1");
+  list->setFocus();
+  const QAbstractItemModel* model = list->model();
+  list->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select);
+  list->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select);
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), "1 : A :  1\n3 : A :  3");
+
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(),
+           "1 : A :  1\n2 : B :  2\n3 : A :  3\n" + wide + " : B :  4");
+  QCOMPARE(list->actions().size(), 2);  // the context menu: Copy, Select All
 }
 
 void Form1Test::exitEndsTheProgram_data() {

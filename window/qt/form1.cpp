@@ -1,6 +1,9 @@
 #include "window/qt/form1.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
@@ -55,6 +58,22 @@ std::string SampleText(const SampleBox* box) {
     text.push_back(c);
   }
   return text;
+}
+
+// The selected entries of a list, whole, one per line, in list order.
+QString SelectedEntries(const QListView& view, const EntryListModel& model) {
+  std::vector<std::pair<int, int>> ranges;
+  for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
+    ranges.emplace_back(range.top(), range.bottom());
+  }
+  std::sort(ranges.begin(), ranges.end());
+  QStringList lines;
+  int next = 0;  // rows before this are taken already
+  for (const auto& [top, bottom] : ranges) {
+    for (int row = std::max(top, next); row <= bottom; ++row) lines << model.entry(row);
+    next = std::max(next, bottom + 1);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 template <typename T>
@@ -147,6 +166,21 @@ Form1::ResultList Form1::createList(const char* name) {
   list.view->setModel(list.model);
   list.rows = new EntryDelegate(list.view);
   list.view->setItemDelegate(list.rows);
+  // Results copy out: select rows (Shift, Ctrl, Ctrl+A) and copy them, by
+  // Ctrl+C or from the context menu, one entry per line in list order.
+  list.view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list.view->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* copy = new QAction(tr("&Copy"), list.view);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, list.view, [view = list.view, model = list.model] {
+    QGuiApplication::clipboard()->setText(SelectedEntries(*view, *model));
+  });
+  auto* all = new QAction(tr("Select &All"), list.view);
+  all->setShortcut(QKeySequence::SelectAll);
+  all->setShortcutContext(Qt::WidgetShortcut);
+  connect(all, &QAction::triggered, list.view, &QListView::selectAll);
+  list.view->addActions({copy, all});
   const int number = QLatin1String(name).back().toLatin1() - '1';  // List1 .. List3
   lists_[static_cast<std::size_t>(number)] = list;
   return list;
@@ -179,6 +213,7 @@ void Form1::computeClicked() {
   mwu::TestResult result = mwu::ComputeTest(SampleText(text1_), SampleText(text2_));
 
   const auto shown = form::ShownResult(result);
+  const QString p = FromUtf8(form::PValueText(result));
   mwu::EntryList* entries[] = {&result.combined, &result.ranksA, &result.ranksB};
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     lists_[i].model->setEntries(std::move(*entries[i]));
@@ -191,6 +226,9 @@ void Form1::computeClicked() {
       Child<MultiLineBox>(this, name)->setPlainText(FromUtf8(text));
     }
   }
+  auto* verdict = Child<MultiLineBox>(this, "Text10");
+  verdict->setToolTip(p);
+  verdict->setAccessibleDescription(p);
 }
 
 void Form1::exitClicked() { QCoreApplication::exit(0); }

@@ -219,6 +219,17 @@ void SetAccessibleName(HWND control, const std::wstring& name) {
   services->Release();
 }
 
+void SetAccessibleDescription(HWND control, const std::wstring& description) {
+  IAccPropServices* services = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    return;
+  }
+  services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                           PROPID_ACC_DESCRIPTION, description.c_str());
+  services->Release();
+}
+
 }  // namespace
 
 HWND Form1::Create(HINSTANCE instance) {
@@ -295,6 +306,13 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return onNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_CONTEXTMENU:
+      if (const std::size_t list = listIndex(reinterpret_cast<HWND>(wParam));
+          list < lists_.size()) {
+        onListMenu(list, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -346,8 +364,7 @@ void Form1::createControl(std::size_t index) {
       break;
     case form::Kind::List:
       className = WC_LISTVIEWW;
-      style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
-               LVS_SHOWSELALWAYS;
+      style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case form::Kind::Button:
@@ -469,6 +486,7 @@ void Form1::computeClicked() {
   TestResult result =
       ComputeTest(Narrow(WindowTextOf(control("Text1"))), Narrow(WindowTextOf(control("Text2"))));
   const auto shown = form::ShownResult(result);
+  const std::wstring p = Widen(form::PValueText(result));
   entries_ = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
   for (std::size_t list = 0; list < lists_.size(); ++list) {
     fitListColumn(list);
@@ -476,6 +494,8 @@ void Form1::computeClicked() {
     InvalidateRect(lists_[list], nullptr, TRUE);
   }
   for (const auto& [name, text] : shown) showResult(control(name), text);
+  setToolTip(control("Text10"), p);
+  SetAccessibleDescription(control("Text10"), p);
 }
 
 // A result is shown from its first character; a text wider than its box is
@@ -495,14 +515,9 @@ void Form1::showResult(HWND box, const std::string& text) {
   const bool multiLine = (GetWindowLongW(box, GWL_STYLE) & ES_MULTILINE) != 0;
   const bool overflows = !multiLine && textWidth(box, wide) > client.right - client.left -
                                                                   LOWORD(margins) - HIWORD(margins);
-  setToolTip(box, overflows ? wide : std::wstring());
-  IAccPropServices* services = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
-    services->SetHwndPropStr(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                             PROPID_ACC_DESCRIPTION, overflows ? wide.c_str() : L"");
-    services->Release();
-  }
+  const std::wstring whole = overflows ? wide : std::wstring();
+  setToolTip(box, whole);
+  SetAccessibleDescription(box, whole);
 }
 
 void Form1::setToolTip(HWND control, std::wstring text) {
@@ -609,9 +624,65 @@ LRESULT Form1::onNotify(NMHDR* header) {
     }
     case NM_CUSTOMDRAW:
       return onListDraw(list, reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case LVN_KEYDOWN: {
+      // Ctrl+C copies the selected entries; Ctrl+A selects them all.
+      const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
+      if (GetKeyState(VK_CONTROL) < 0 && key == 'C') copySelected(list);
+      if (GetKeyState(VK_CONTROL) < 0 && key == 'A') {
+        ListView_SetItemState(lists_[list], -1, LVIS_SELECTED, LVIS_SELECTED);
+      }
+      return 0;
+    }
     default:
       return 0;
   }
+}
+
+// The selected entries, whole (not as drawn), one per line in list order,
+// CR LF between lines, onto the clipboard.
+void Form1::copySelected(std::size_t list) const {
+  std::wstring text;
+  for (int row = ListView_GetNextItem(lists_[list], -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(lists_[list], row, LVNI_SELECTED)) {
+    if (!text.empty()) text += L"\r\n";
+    text += Widen(entries_[list][static_cast<std::size_t>(row)]);
+  }
+  if (!OpenClipboard(window_)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* chars = GlobalLock(memory)) {
+      CopyMemory(chars, text.c_str(), bytes);
+      GlobalUnlock(memory);
+      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    } else {
+      GlobalFree(memory);
+    }
+  }
+  CloseClipboard();
+}
+
+void Form1::onListMenu(std::size_t list, POINT at) {
+  enum : UINT { kCopy = 1, kSelectAll };
+  HMENU menu = CreatePopupMenu();
+  const bool selected = ListView_GetSelectedCount(lists_[list]) > 0;
+  AppendMenuW(menu, MF_STRING | (selected ? MF_ENABLED : MF_GRAYED), kCopy, L"&Copy\tCtrl+C");
+  AppendMenuW(menu, MF_STRING | (entries_[list].empty() ? MF_GRAYED : MF_ENABLED), kSelectAll,
+              L"Select &All\tCtrl+A");
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: at the list's corner
+    at = {0, 0};
+    ClientToScreen(lists_[list], &at);
+  }
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kCopy) copySelected(list);
+  if (chosen == kSelectAll) ListView_SetItemState(lists_[list], -1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+std::wstring Form1::toolTip(HWND control) const {
+  const auto it = tips_.find(control);
+  return it == tips_.end() ? std::wstring() : it->second;
 }
 
 // Each row is drawn by the list's rule: a row that does not fit the part of

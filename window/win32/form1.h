@@ -33,6 +33,8 @@ class Form1 {
   [[nodiscard]] HWND window() const { return window_; }
   [[nodiscard]] HWND control(std::string_view name) const;
   [[nodiscard]] UINT dpi() const { return dpi_; }
+  // The tooltip a control shows now (empty if none).
+  [[nodiscard]] std::wstring toolTip(HWND control) const;
 
  private:
   static constexpr int kFirstId = 100;  // control ids: kFirstId + index in kControls
@@ -48,6 +50,8 @@ class Form1 {
   void onCommand(int id, UINT code);
   LRESULT onNotify(NMHDR* header);
   LRESULT onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw);
+  void onListMenu(std::size_t list, POINT at);
+  void copySelected(std::size_t list) const;
 
   void createControl(std::size_t index);
   void createFonts();

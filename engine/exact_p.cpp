@@ -1,0 +1,142 @@
+#include "engine/exact_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/number_text.h"
+#include "engine/u_test.h"
+
+namespace mwu {
+namespace {
+
+constexpr long long kNormalMinimum = 20;  // smallest sample for the shown deviate
+// Probabilities are scaled down by this whenever one grows past it.
+constexpr double kRescaleAbove = 1e200;
+
+// C(t, j) / C(t, t / 2) for j = 0..limit: the ways to take j of a run of t
+// tied values, all divided by the same number so that none overflows. Every
+// arrangement picks once from every run, so the common divisor cancels.
+std::vector<double> ScaledChoices(long long t, long long limit) {
+  auto logChoose = [t](long long j) {
+    return std::lgamma(static_cast<double>(t) + 1) - std::lgamma(static_cast<double>(j) + 1) -
+           std::lgamma(static_cast<double>(t - j) + 1);
+  };
+  const double logMost = logChoose(t / 2);
+  std::vector<double> w(static_cast<std::size_t>(limit) + 1);
+  for (long long j = 0; j <= limit; ++j) {
+    w[static_cast<std::size_t>(j)] = t == 1 ? 1.0 : std::exp(logChoose(j) - logMost);
+  }
+  return w;
+}
+
+}  // namespace
+
+RankRuns RankRunsOf(const EntryList& combined) {
+  RankRuns out;
+  for (const std::string& entry : combined) {
+    const std::size_t colon = entry.rfind(':');
+    if (colon == std::string::npos || colon < 2 || colon + 1 >= entry.size()) continue;
+    const auto doubled = std::llround(2 * ReadNumber(std::string_view(entry).substr(colon + 2)));
+    if (entry[colon - 2] == 'A') {
+      ++out.countA;
+      out.doubledRankSumA += doubled;
+    }
+    if (!out.runs.empty() && out.runs.back().doubledRank == doubled) {
+      ++out.runs.back().size;
+    } else {
+      out.runs.push_back({1, doubled});
+    }
+  }
+  return out;
+}
+
+std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long countA,
+                                     long long doubledRankSumA, double maxWork) {
+  long long n = 0;
+  long long doubledTotal = 0;
+  for (const TieRun& run : runs) {
+    n += run.size;
+    doubledTotal += run.size * run.doubledRank;
+  }
+  const long long countB = n - countA;
+  if (countA <= 0 || countB <= 0) return std::nullopt;
+  // Count the smaller sample: its distance from its mean is the other's too.
+  const long long m = std::min(countA, countB);
+  const long long observed = countA <= countB ? doubledRankSumA : doubledTotal - doubledRankSumA;
+  const long long maxSum = m * runs.back().doubledRank;
+
+  // Work: for every run, every row, every sum it reaches, every way to take
+  // values from the run.
+  double work = 0;
+  long long counted = 0;
+  for (const TieRun& run : runs) {
+    counted += run.size;
+    for (long long k = 0; k <= std::min(m, counted); ++k) {
+      work += static_cast<double>(std::min(run.size, k) + 1) *
+              static_cast<double>(std::min(maxSum, k * run.doubledRank) + 1);
+    }
+    if (work > maxWork) return std::nullopt;
+  }
+
+  // f[k][s]: weight of taking k values, so far, with doubled rank sum s; one
+  // row of maxSum + 1 sums per k.
+  const auto width = static_cast<std::size_t>(maxSum) + 1;
+  std::vector<double> f((static_cast<std::size_t>(m) + 1) * width, 0.0);
+  auto row = [&](long long k) { return f.data() + static_cast<std::size_t>(k) * width; };
+  row(0)[0] = 1.0;
+  long long seen = 0;
+  for (const TieRun& run : runs) {
+    seen += run.size;
+    const std::vector<double> w = ScaledChoices(run.size, std::min(run.size, m));
+    // Rows from the top down, so that each reads the rows below as they were
+    // before this run.
+    for (long long k = std::min(m, seen); k >= 0; --k) {
+      double* to = row(k);
+      const auto reach = static_cast<std::size_t>(std::min(maxSum, k * run.doubledRank));
+      if (w[0] != 1.0) {
+        for (std::size_t s = 0; s <= reach; ++s) to[s] *= w[0];
+      }
+      for (long long j = 1; j <= std::min(run.size, k); ++j) {
+        const auto shift = static_cast<std::size_t>(j * run.doubledRank);
+        if (shift > reach) break;
+        const double* from = row(k - j);
+        const double weight = w[static_cast<std::size_t>(j)];
+        for (std::size_t s = shift; s <= reach; ++s) to[s] += weight * from[s - shift];
+      }
+    }
+    const double largest = *std::max_element(f.begin(), f.end());
+    if (largest > kRescaleAbove) {
+      for (double& v : f) v /= kRescaleAbove;
+    }
+  }
+
+  // Doubled distances from the mean, m (N + 1), compared as whole numbers.
+  const long long mean = m * (n + 1);
+  const long long distance = std::llabs(observed - mean);
+  long double tail = 0;
+  long double all = 0;
+  const double* last = row(m);
+  for (std::size_t s = 0; s < width; ++s) {
+    all += last[s];
+    if (std::llabs(static_cast<long long>(s) - mean) >= distance) tail += last[s];
+  }
+  return std::min(1.0, static_cast<double>(tail / all));
+}
+
+std::optional<PValue> TwoSidedPValue(const TestResult& result) {
+  if (result.countA == 0 || result.countB == 0) return std::nullopt;
+  const RankRuns ranked = RankRunsOf(result.combined);
+  if (const auto exact = ExactTwoSidedP(ranked.runs, ranked.countA, ranked.doubledRankSumA)) {
+    return PValue{*exact, true};
+  }
+  const auto a = static_cast<double>(result.countA);
+  const auto b = static_cast<double>(result.countB);
+  const double u = ReadNumber(result.uText);
+  double z = (u - a * b / 2) / std::sqrt(a * b * (a + b + 1) / 12);
+  if (result.countA >= kNormalMinimum && result.countB >= kNormalMinimum) z = RoundDeviate(z);
+  return PValue{std::erfc(std::fabs(z) / std::sqrt(2.0)), false};
+}
+
+}  // namespace mwu

@@ -1,0 +1,64 @@
+#ifndef MWU_ENGINE_EXACT_P_H
+#define MWU_ENGINE_EXACT_P_H
+
+// The two-sided P value of the test: exact, ties included, where the exact
+// distribution can be counted quickly; otherwise from the normal deviate.
+
+#include <optional>
+#include <vector>
+
+#include "engine/entry_list.h"
+
+namespace mwu {
+
+struct TestResult;
+
+// A run of tied values in a ranked list: how many values share it and their
+// common (average) rank, doubled so that it is a whole number.
+struct TieRun {
+  long long size;
+  long long doubledRank;
+};
+
+// The runs of equal ranks in a ranked combined list, in list order, and the
+// doubled rank sum of sample A (tagged 'A'). Reads each entry's rank and tag
+// as SumSampleRanks does.
+struct RankRuns {
+  std::vector<TieRun> runs;
+  long long countA = 0;
+  long long doubledRankSumA = 0;
+};
+[[nodiscard]] RankRuns RankRunsOf(const EntryList& combined);
+
+// Work (inner steps) that ExactTwoSidedP may take: about 50 ms on an ordinary
+// machine.
+inline constexpr double kExactWork = 4e7;
+
+// The exact two-sided P value: under the null hypothesis every way of
+// choosing which `countA` of the ranked values belong to sample A is equally
+// likely; P is the probability of a rank sum of A at least as far from its
+// mean, countA (N + 1) / 2, as `doubledRankSumA` / 2. Tied values keep their
+// shared rank, so ties are handled exactly, not by a correction. Counts the
+// distribution of the smaller sample's rank sum run by run of tied values,
+// with probabilities scaled as it goes, so that no count overflows. Returns
+// nothing when a sample is empty, or when counting would take more than
+// `maxWork` steps.
+[[nodiscard]] std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs,
+                                                   long long countA, long long doubledRankSumA,
+                                                   double maxWork = kExactWork);
+
+struct PValue {
+  double value;  // two-sided
+  bool exact;    // counted exactly; otherwise from the normal deviate
+};
+
+// The P value for a computed test: exact where ExactTwoSidedP can count it,
+// otherwise 2 (1 - Phi(|z|)) of the standard normal deviate, without tie or
+// continuity correction; for samples of 20 or more that is the deviate
+// rounded as the verdict shows it, so that P and the verdict agree. Nothing
+// when a sample is empty.
+[[nodiscard]] std::optional<PValue> TwoSidedPValue(const TestResult& result);
+
+}  // namespace mwu
+
+#endif  // MWU_ENGINE_EXACT_P_H
