@@ -86,6 +86,7 @@ std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long 
   std::vector<double> f((static_cast<std::size_t>(m) + 1) * width, 0.0);
   auto row = [&](long long k) { return f.data() + static_cast<std::size_t>(k) * width; };
   row(0)[0] = 1.0;
+  double bound = 1.0;  // no weight is larger than this
   long long seen = 0;
   for (const TieRun& run : runs) {
     seen += run.size;
@@ -106,9 +107,12 @@ std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long 
         for (std::size_t s = shift; s <= reach; ++s) to[s] += weight * from[s - shift];
       }
     }
-    const double largest = *std::max_element(f.begin(), f.end());
-    if (largest > kRescaleAbove) {
+    // No weight grows by more than the run's weights added up (each at most
+    // 1): rescale only when that bound could overflow.
+    bound *= static_cast<double>(std::min(run.size, m) + 1);
+    if (bound > kRescaleAbove) {
       for (double& v : f) v /= kRescaleAbove;
+      bound /= kRescaleAbove;
     }
   }
 

@@ -32,7 +32,7 @@ struct RankRuns {
 
 // Work (inner steps) that ExactTwoSidedP may take: about 50 ms on an ordinary
 // machine.
-inline constexpr double kExactWork = 4e7;
+inline constexpr double kExactWork = 8e7;
 
 // The exact two-sided P value: under the null hypothesis every way of
 // choosing which `countA` of the ranked values belong to sample A is equally

@@ -85,11 +85,11 @@ TEST(ExactP, NothingForAnEmptySample) {
 
 // Without ties, an independent count: the classic recurrence for the
 // distribution of U, P(m, n, u) = m/(m+n) P(m-1, n, u-n) + n/(m+n) P(m, n-1, u),
-// in long double, for samples of 45 and 45, near the largest size counted
-// exactly.
+// in long double, for samples of 64 and 64, near the largest size counted
+// exactly (68 and 68).
 TEST(ExactP, AgreesWithTheRecurrenceNearTheSizeLimit) {
-  constexpr int kM = 45;
-  constexpr int kN = 45;
+  constexpr int kM = 64;
+  constexpr int kN = 64;
   // p[m][u] for the current n; previous n in q.
   std::vector<std::vector<long double>> q(kM + 1), p(kM + 1);
   for (int n = 0; n <= kN; ++n) {
@@ -109,10 +109,12 @@ TEST(ExactP, AgreesWithTheRecurrenceNearTheSizeLimit) {
     std::swap(p, q);
   }
   const std::vector<long double>& dist = q[kM];
-  // A: the odd values 1..89 but the largest; B: the even ones and 89.
+  // A: the odd values but the largest, and the largest value; B: the rest.
   std::vector<int> a;
   std::vector<int> b;
-  for (int v = 1; v <= kM + kN; ++v) ((v % 2 == 1 && v < 89) || v == 90 ? a : b).push_back(v);
+  for (int v = 1; v <= kM + kN; ++v) {
+    ((v % 2 == 1 && v < kM + kN - 1) || v == kM + kN ? a : b).push_back(v);
+  }
   ASSERT_EQ(a.size(), static_cast<std::size_t>(kM));
   const mwu::TestResult r = ComputeTest(Lines(a), Lines(b));
   const double mean = kM * kN / 2.0;
