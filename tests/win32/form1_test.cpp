@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -305,8 +306,35 @@ TEST_F(Win32Form1Test, ReplacingAMillionLineColumnIsQuickAndKeepsMemoryBounded) 
             second.size() + 1'000'000);
 }
 
+// What a screen reader reads as a control's name or description.
+std::wstring AccessibleText(HWND control, bool name) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return L"(no accessible object)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR read = nullptr;
+  std::wstring text;
+  const HRESULT got =
+      name ? accessible->get_accName(self, &read) : accessible->get_accDescription(self, &read);
+  if (SUCCEEDED(got) && read != nullptr) {
+    text = read;
+    SysFreeString(read);
+  }
+  accessible->Release();
+  return text;
+}
+
+std::wstring AccessibleName(HWND control) { return AccessibleText(control, true); }
+std::wstring AccessibleDescription(HWND control) { return AccessibleText(control, false); }
+
 // The P value rides on the verdict box (see the Qt window's test for the
-// reference): exact with ties for a small sample.
+// reference): exact with ties for a small sample, from the deviate for a
+// large one.
 TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
   std::vector<std::string> a;
   std::vector<std::string> b;
@@ -317,6 +345,24 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
   clickCompute();
   EXPECT_EQ(form_->toolTip(control("Text10")),
             L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
+  // Windows applies the description set through IAccPropServices; Wine 8's
+  // oleacc keeps such annotations to itself, so there the check is left out.
+  if (AccessibleName(control("Text1")) == L"Sample A values") {
+    EXPECT_EQ(AccessibleDescription(control("Text10")),
+              L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
+  } else {
+    std::printf("accessible annotations are not applied here: description not checked\n");
+  }
+
+  std::wstring column;
+  for (int v = 1; v <= 100'001; ++v) column += std::to_wstring(v) + L"\r\n";
+  SetWindowTextW(control("Text1"), column.c_str());
+  SetWindowTextW(control("Text2"), column.c_str());
+  clickCompute();
+  EXPECT_EQ(form_->toolTip(control("Text10")),
+            L"Two-sided P = 1.000 from the normal deviate (samples too large for the exact "
+            L"distribution): not significant at P <= 0.05");
+
   SetWindowTextW(control("Text1"), L"");
   clickCompute();
   EXPECT_EQ(form_->toolTip(control("Text10")), L"");
