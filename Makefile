@@ -83,7 +83,7 @@ package: deps
 	@ctest --test-dir $(BUILD)-release --output-on-failure -j$(JOBS) | tail -n 3
 	@cd $(BUILD)-release && cpack >/dev/null && ls $(CURDIR)/$(BUILD)-release/*.deb
 
-# Windows: the 32-bit program the calculator is specified for, and a 64-bit
+# Windows: the 32-bit program (it runs on 64-bit Windows too) and a 64-bit
 # one. Tests run under Wine on a virtual display, in a Wine prefix of their
 # own, one test program at a time (they share the clipboard and the focus).
 WIN_ARCHS = i686 x86_64
