@@ -309,7 +309,8 @@ TEST_F(Win32Form1Test, ReplacingAMillionLineColumnIsQuickAndKeepsMemoryBounded) 
 // What a screen reader reads as a control's name or description.
 std::wstring AccessibleText(HWND control, bool name) {
   IAccessible* accessible = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible),
                                         reinterpret_cast<void**>(&accessible)))) {
     return L"(no accessible object)";
   }
