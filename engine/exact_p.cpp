@@ -131,9 +131,14 @@ std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long 
 
 std::optional<PValue> TwoSidedPValue(const TestResult& result) {
   if (result.countA == 0 || result.countB == 0) return std::nullopt;
-  const RankRuns ranked = RankRunsOf(result.combined);
-  if (const auto exact = ExactTwoSidedP(ranked.runs, ranked.countA, ranked.doubledRankSumA)) {
-    return PValue{*exact, true};
+  // Counting takes at least m^2 steps for a smaller sample of m: beyond the
+  // limit, the ranks need not even be read.
+  const auto m = static_cast<double>(std::min(result.countA, result.countB));
+  if (m * m <= kExactWork) {
+    const RankRuns ranked = RankRunsOf(result.combined);
+    if (const auto exact = ExactTwoSidedP(ranked.runs, ranked.countA, ranked.doubledRankSumA)) {
+      return PValue{*exact, true};
+    }
   }
   const auto a = static_cast<double>(result.countA);
   const auto b = static_cast<double>(result.countB);
