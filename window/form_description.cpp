@@ -12,13 +12,6 @@ std::string WindowCaption() {
          MWU_YEAR + ")";
 }
 
-const Control& ControlNamed(std::string_view name) {
-  const auto* it = std::find_if(kControls.begin(), kControls.end(),
-                                [name](const Control& c) { return name == c.name; });
-  if (it == kControls.end()) std::abort();
-  return *it;
-}
-
 std::array<Shown, 8> ShownResult(const TestResult& result) {
   std::string verdict = result.verdict;
   // The verdict's CR LF is one line break.

@@ -136,9 +136,6 @@ inline constexpr std::array<const char*, 15> kFocusOrder{
 // The window's title: what it is, and who made which version when.
 std::string WindowCaption();
 
-// The control named `name`; a name not in the table is a programming error.
-const Control& ControlNamed(std::string_view name);
-
 // What COMPUTE shows in each result box, by control name, in the order the
 // boxes are filled; lines are separated by LF. The three lists show the
 // result's `combined`, `ranksA` and `ranksB` entry for entry.

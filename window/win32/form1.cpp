@@ -647,19 +647,7 @@ void Form1::copySelected(std::size_t list) const {
     if (!text.empty()) text += L"\r\n";
     text += Widen(entries_[list][static_cast<std::size_t>(row)]);
   }
-  if (!OpenClipboard(window_)) return;
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* chars = GlobalLock(memory)) {
-      CopyMemory(chars, text.c_str(), bytes);
-      GlobalUnlock(memory);
-      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
-  }
-  CloseClipboard();
+  SetClipboardText(window_, text);
 }
 
 void Form1::onListMenu(std::size_t list, POINT at) {

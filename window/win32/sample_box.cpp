@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "window/sample_text.h"
+#include "window/win32/text.h"
 
 namespace mwu::win32 {
 
@@ -288,24 +289,13 @@ void SampleBox::moveCursor(Pos position, bool keepAnchor) {
 }
 
 void SampleBox::copy() const {
-  if (!text_.hasSelection() || !OpenClipboard(box_)) return;
+  if (!text_.hasSelection()) return;
   std::wstring text;
   for (const char16_t c : text_.selectedText()) {
     if (c == u'\n') text += L'\r';
     text += static_cast<wchar_t>(c);
   }
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* chars = GlobalLock(memory)) {
-      CopyMemory(chars, text.c_str(), bytes);
-      GlobalUnlock(memory);
-      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
-  }
-  CloseClipboard();
+  SetClipboardText(box_, text);
 }
 
 void SampleBox::paste() {

@@ -40,4 +40,21 @@ std::string Narrow(std::wstring_view utf16) {
   return out;
 }
 
+void SetClipboardText(HWND owner, std::wstring_view text) {
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (auto* chars = static_cast<wchar_t*>(GlobalLock(memory))) {
+      text.copy(chars, text.size());
+      chars[text.size()] = L'\0';
+      GlobalUnlock(memory);
+      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    } else {
+      GlobalFree(memory);
+    }
+  }
+  CloseClipboard();
+}
+
 }  // namespace mwu::win32

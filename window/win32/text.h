@@ -4,6 +4,8 @@
 // The one place where text crosses between the engine (UTF-8) and the
 // controls (UTF-16). Invalid sequences become U+FFFD; nothing else changes.
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,9 @@ namespace mwu::win32 {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
+
+// Puts `text` on the clipboard as Unicode text, on behalf of `owner`.
+void SetClipboardText(HWND owner, std::wstring_view text);
 
 }  // namespace mwu::win32
 
