@@ -103,6 +103,29 @@ std::vector<std::size_t> LongestRows(std::size_t rows, Length length,
   return longest;
 }
 
+// A list is about a hundred pixels wide, but every paint measures the whole
+// row text: an entry longer than this many UTF-8 bytes is shown as its start,
+// an ellipsis and its last kEntryTailBytes (which hold its tag and rank).
+inline constexpr std::size_t kShownEntryBytes = 4096;
+inline constexpr std::size_t kEntryTailBytes = 64;
+
+// What a row shows of a UTF-8 entry: `head`, then, when `cut`, an ellipsis and
+// `tail`. Cuts between characters, never inside one's bytes.
+struct ShownEntry {
+  std::string_view head;
+  std::string_view tail;
+  bool cut = false;
+};
+inline ShownEntry ShownPart(std::string_view entry) {
+  if (entry.size() <= kShownEntryBytes) return {entry, {}, false};
+  auto boundary = [&](std::size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  return {entry.substr(0, boundary(kShownEntryBytes - kEntryTailBytes)),
+          entry.substr(boundary(entry.size() - kEntryTailBytes)), true};
+}
+
 // The number of characters in a UTF-8 text: its bytes that start one.
 inline std::size_t Utf8Length(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {

@@ -34,6 +34,7 @@ std::u16string SampleText::WithLfBreaks(std::u16string_view text) {
 void SampleText::setText(std::u16string_view text) {
   forget();
   std::u16string kept = WithLfBreaks(text);
+  recordChange(0, size(), static_cast<Pos>(kept.size()));
   text_.clear();  // frees the old text before the new one is indexed
   text_.shrink_to_fit();
   starts_.assign(1, 0);
@@ -111,9 +112,17 @@ void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge m
 }
 
 void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
+  recordChange(at, removed, static_cast<Pos>(inserted.size()));
   reindexLines(at, removed, inserted);
   text_.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), inserted);
   if (text_.capacity() > 2 * text_.size() + 1024) text_.shrink_to_fit();
+}
+
+void SampleText::recordChange(Pos at, Pos removed, Pos inserted) {
+  change_.at = at;
+  change_.removed = removed;
+  change_.inserted = inserted;
+  change_.removedText.assign(textOf({at, at + std::min(removed, changeTextLimit_)}));
 }
 
 // Brings the line index up to date for replacing `removed` characters at
@@ -228,6 +237,58 @@ SampleText::Pos SampleText::wordStart(Pos position) const {
   while (position > 0 && IsBlank(at(position - 1))) --position;
   while (position > 0 && !IsBlank(at(position - 1))) --position;
   return position;
+}
+
+bool SampleText::isWordBoundary(Pos position) const {
+  if (position <= 0 || position >= size()) return true;
+  const char16_t before = text_[static_cast<std::size_t>(position - 1)];
+  return before == u'\n' ||
+         (IsBlank(before) && !IsBlank(text_[static_cast<std::size_t>(position)]));
+}
+
+SampleText::Range SampleText::unitAt(Pos position, Unit unit) const {
+  position = std::clamp<Pos>(position, 0, size());
+  const bool atEnd = position == size();
+  const bool afterBreak = position > 0 && text_[static_cast<std::size_t>(position - 1)] == u'\n';
+  switch (unit) {
+    case Unit::Character:
+      if (atEnd) return {position, position};
+      if (position > 0 && IsLowSurrogate(text_[static_cast<std::size_t>(position)])) --position;
+      return {position, nextPosition(position)};
+    case Unit::Word: {
+      if (atEnd && (position == 0 || afterBreak)) return {position, position};
+      if (atEnd) --position;
+      Pos start = position;
+      while (!isWordBoundary(start)) --start;
+      Pos end = position + 1;
+      while (!isWordBoundary(end)) ++end;
+      return {start, end};
+    }
+    case Unit::Line: {
+      const Pos line = lineOf(position);
+      return {lineStart(line), std::min(lineEnd(line) + 1, size())};
+    }
+    case Unit::Document:
+      break;
+  }
+  return {0, size()};
+}
+
+SampleText::Pos SampleText::nextBoundary(Pos position, Unit unit) const {
+  if (position >= size()) return size();
+  return unitAt(position, unit).end;
+}
+
+SampleText::Pos SampleText::previousBoundary(Pos position, Unit unit) const {
+  if (position <= 0) return 0;
+  return unitAt(std::min(position, size()) - 1, unit).start;
+}
+
+std::u16string_view SampleText::textOf(Range range) const {
+  const Pos start = std::clamp<Pos>(range.start, 0, size());
+  const Pos end = std::clamp<Pos>(range.end, start, size());
+  return std::u16string_view(text_).substr(static_cast<std::size_t>(start),
+                                           static_cast<std::size_t>(end - start));
 }
 
 }  // namespace mwu

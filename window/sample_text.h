@@ -75,6 +75,41 @@ class SampleText {
   [[nodiscard]] Pos wordEnd(Pos position) const;
   [[nodiscard]] Pos wordStart(Pos position) const;
 
+  // The units a screen reader reads and moves by; a paragraph is a line.
+  enum class Unit { Character, Word, Line, Document };
+  struct Range {
+    Pos start;
+    Pos end;
+    friend bool operator==(const Range&, const Range&) = default;
+  };
+  // The unit that holds the character at `position`: one character (a
+  // surrogate pair is one); a word, which is a run of non-blank characters
+  // with the blanks after it up to the next word or line break, the line
+  // break included (leading blanks of a line are a word of their own); a line
+  // with its line break; or the whole text. At the end of the text, the unit
+  // that holds the last character, unless that is a line break: then the
+  // empty unit at the end.
+  [[nodiscard]] Range unitAt(Pos position, Unit unit) const;
+  // The nearest start of a unit after `position` (the text's end if none),
+  // and before it (0 if none).
+  [[nodiscard]] Pos nextBoundary(Pos position, Unit unit) const;
+  [[nodiscard]] Pos previousBoundary(Pos position, Unit unit) const;
+  // The characters of `range`, clamped to the text.
+  [[nodiscard]] std::u16string_view textOf(Range range) const;
+
+  // What the last edit did: `removed` characters at `at` gave way to
+  // `inserted` ones. `removedText` holds the first of the removed characters,
+  // at most as many as setChangeTextLimit allows (none unless asked: copying
+  // them costs time that only a listening screen reader needs).
+  struct Change {
+    Pos at = 0;
+    Pos removed = 0;
+    Pos inserted = 0;
+    std::u16string removedText;
+  };
+  [[nodiscard]] const Change& lastChange() const { return change_; }
+  void setChangeTextLimit(Pos limit) { changeTextLimit_ = limit; }
+
  private:
   struct Edit {
     Pos at;
@@ -86,6 +121,8 @@ class SampleText {
 
   void replace(Pos from, Pos to, std::u16string_view inserted, Merge merge);
   void apply(Pos at, Pos removed, std::u16string_view inserted);
+  void recordChange(Pos at, Pos removed, Pos inserted);
+  [[nodiscard]] bool isWordBoundary(Pos position) const;
   void reindexLines(Pos from, Pos removed, std::u16string_view inserted);
   void remember(Edit edit, Merge merge);
   void forget();
@@ -98,6 +135,71 @@ class SampleText {
   std::deque<Edit> redo_;
   Pos historyChars_ = 0;
   Merge lastMerge_ = Merge::None;
+  Change change_;
+  Pos changeTextLimit_ = 0;
+};
+
+// The most characters a screen reader is handed at once as a box's value or
+// as the text of one change: a million-line column is read by line, not
+// whole.
+inline constexpr SampleText::Pos kReadAloudChars = 1 << 20;
+
+// Turns positions on a line into x and back for a toolkit that measures one
+// character at a time: `advance(p)` is the width of the character at p. It
+// remembers the last position it measured, and measuring further along the
+// same line goes on from there, so a megabyte line is walked once, not for
+// every paint. `forget` after an edit or a change of font.
+template <typename X>
+class LineWalk {
+ public:
+  using Pos = SampleText::Pos;
+
+  // x of `position` from the start of its line.
+  template <typename Advance>
+  X xAt(const SampleText& text, Pos position, Advance advance) {
+    const Pos start = text.lineStart(text.lineOf(position));
+    Pos p = start;
+    X x{};
+    if (position_ >= start && position_ <= position) {
+      p = position_;
+      x = x_;
+    }
+    for (; p < position; ++p) x += advance(p);
+    position_ = position;
+    x_ = x;
+    return x;
+  }
+
+  // The position on `line` nearest to `x`, never inside a surrogate pair.
+  template <typename Advance>
+  Pos positionAtX(const SampleText& text, Pos line, X x, Advance advance) {
+    const Pos start = text.lineStart(line);
+    const Pos end = text.lineEnd(line);
+    Pos p = start;
+    X at{};
+    if (position_ >= start && position_ <= end && x_ <= x) {
+      p = position_;
+      at = x_;
+    }
+    while (p < end) {
+      // A surrogate pair is one step.
+      const bool pair =
+          p + 1 < end && (text.text()[static_cast<std::size_t>(p) + 1] & 0xFC00) == 0xDC00;
+      const X width = pair ? advance(p) + advance(p + 1) : advance(p);
+      if (at + width / 2 > x) break;
+      at += width;
+      p += pair ? 2 : 1;
+    }
+    position_ = p;
+    x_ = at;
+    return p;
+  }
+
+  void forget() { position_ = -1; }
+
+ private:
+  Pos position_ = -1;
+  X x_{};
 };
 
 }  // namespace mwu

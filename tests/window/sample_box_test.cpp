@@ -3,6 +3,10 @@
 
 #include "window/qt/sample_box.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -62,7 +66,10 @@ class SampleBoxTest : public QObject {
   void undoTakesBackTypingRunByRun();
   void pasteKeepsEveryCharacterAndOneBreakPerLine();
   void replacingABigColumnKeepsMemoryBounded();
-  void screenReadersReadTheText();
+  void screenReadersReadByUnit_data();
+  void screenReadersReadByUnit();
+  void screenReadersEditTheBox();
+  void screenReadersHearEveryChange();
 };
 
 void SampleBoxTest::editing_data() {
@@ -190,15 +197,178 @@ void SampleBoxTest::replacingABigColumnKeepsMemoryBounded() {
   QCOMPARE(box_->text(), second);
 }
 
-void SampleBoxTest::screenReadersReadTheText() {
+// What a screen reader reads through the text interface: line, word and
+// character at offsets, as Orca asks for them.
+void SampleBoxTest::screenReadersReadByUnit_data() {
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<int>("boundary");
+  QTest::addColumn<QString>("at");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("after");
+  // The box holds "12 34\n\n5\n" + U+1F600 + "x": offsets 0-5, 6, 7-8, 9-11.
+  const QString pair = QString::fromUcs4(U"\U0001F600");
+  const int line = QAccessible::LineBoundary;
+  const int word = QAccessible::WordBoundary;
+  const int character = QAccessible::CharBoundary;
+  QTest::newRow("first line") << 1 << line << "12 34\n"
+                              << ""
+                              << "\n";
+  QTest::newRow("empty line") << 6 << line << "\n"
+                              << "12 34\n"
+                              << "5\n";
+  QTest::newRow("last line, from the end") << 12 << line << pair + "x"
+                                           << "5\n"
+                                           << "";
+  QTest::newRow("paragraph is a line") << 7 << int(QAccessible::ParagraphBoundary) << "5\n"
+                                       << "\n"
+                                       << pair + "x";
+  QTest::newRow("word with its blank") << 4 << word << "34\n"
+                                       << "12 "
+                                       << "\n";
+  QTest::newRow("character") << 1 << character << "2"
+                             << "1"
+                             << " ";
+  QTest::newRow("surrogate pair from its second half") << 10 << character << pair << "\n"
+                                                       << "x";
+  QTest::newRow("whole text") << 3 << int(QAccessible::NoBoundary) << "12 34\n\n5\n" + pair + "x"
+                              << ""
+                              << "";
+}
+
+void SampleBoxTest::screenReadersReadByUnit() {
+  QFETCH(int, offset);
+  QFETCH(int, boundary);
+  QFETCH(QString, at);
+  QFETCH(QString, before);
+  QFETCH(QString, after);
+  box_->setText("12 34\n\n5\n" + QString::fromUcs4(U"\U0001F600") + "x");
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+  QVERIFY(text != nullptr);
+  const auto type = QAccessible::TextBoundaryType(boundary);
+  int start = 0;
+  int end = 0;
+  const QString got = text->textAtOffset(offset, type, &start, &end);
+  QCOMPARE(got, at);
+  QCOMPARE(text->text(start, end), at);
+  QCOMPARE(text->textBeforeOffset(offset, type, &start, &end), before);
+  QCOMPARE(text->textAfterOffset(offset, type, &start, &end), after);
+}
+
+// A screen reader sets the text, edits it, moves the caret and selects, as
+// the user would; every edit is undone by Ctrl+Z like the user's own.
+void SampleBoxTest::screenReadersEditTheBox() {
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(box_.get());
+  QCOMPARE(box->role(), QAccessible::EditableText);
+  QVERIFY(box->state().editable && box->state().multiLine);
+  QAccessibleEditableTextInterface* edit = box->editableTextInterface();
+  QAccessibleTextInterface* text = box->textInterface();
+  QVERIFY(edit != nullptr && text != nullptr);
+
+  edit->replaceText(0, text->characterCount(), "1\n2\n3");
+  QCOMPARE(box_->text(), "1\n2\n3");
+  QCOMPARE(box->text(QAccessible::Value), "1\n2\n3");
+  edit->insertText(2, "9");
+  edit->deleteText(0, 2);
+  QCOMPARE(text->text(0, -1).isEmpty(), true);  // an end before the start reads nothing
+  QCOMPARE(text->text(0, text->characterCount()), "92\n3");
+
+  text->setCursorPosition(3);
+  QCOMPARE(box_->cursorPosition(), 3);
+  text->setSelection(0, 1, 4);
+  int start = 0;
+  int end = 0;
+  QCOMPARE(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  QCOMPARE(std::make_pair(start, end), std::make_pair(1, 4));
+  QCOMPARE(box_->selectedText(), "2\n3");
+  text->removeSelection(0);
+  QCOMPARE(text->selectionCount(), 0);
+
+  const QRect cell = text->characterRect(0);
+  QVERIFY(cell.width() > 0 && cell.height() > 0);
+  QCOMPARE(text->offsetAtPoint(cell.center()), 0);
+
+  key(Qt::Key_Z, Qt::ControlModifier);  // the deletion
+  QCOMPARE(box_->text(), "1\n92\n3");
+  key(Qt::Key_Z, Qt::ControlModifier);  // the insertion
+  key(Qt::Key_Z, Qt::ControlModifier);  // the replacement
+  QCOMPARE(box_->text(), "");
+}
+
+namespace {
+
+// What a screen reader was told, one line per event.
+QStringList& Heard() {
+  static QStringList heard;
+  return heard;
+}
+
+void Listen(QAccessibleEvent* event) {
+  switch (event->type()) {
+    case QAccessible::TextInserted: {
+      auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+      Heard() << QStringLiteral("insert %1 \"%2\"").arg(e->changePosition()).arg(e->textInserted());
+      break;
+    }
+    case QAccessible::TextRemoved: {
+      auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+      Heard() << QStringLiteral("remove %1 \"%2\"").arg(e->changePosition()).arg(e->textRemoved());
+      break;
+    }
+    case QAccessible::TextUpdated: {
+      auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+      Heard() << QStringLiteral("update %1 \"%2\" -> \"%3\"")
+                     .arg(e->changePosition())
+                     .arg(e->textRemoved(), e->textInserted());
+      break;
+    }
+    case QAccessible::TextCaretMoved:
+      Heard() << QStringLiteral("caret %1")
+                     .arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+      break;
+    case QAccessible::TextSelectionChanged: {
+      auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+      Heard() << QStringLiteral("selection %1-%2").arg(e->selectionStart()).arg(e->selectionEnd());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void SampleBoxTest::screenReadersHearEveryChange() {
   QTest::keyClicks(box_.get(), "12");
-  key(Qt::Key_Return);
+  // As the platform's bridge does when a screen reader starts.
+  QPlatformAccessibility* bridge = QGuiApplicationPrivate::platformIntegration()->accessibility();
+  QVERIFY(bridge != nullptr);
+  bridge->setActive(true);
+  QAccessible::installUpdateHandler(Listen);
+  Heard().clear();
+
   QTest::keyClicks(box_.get(), "3");
-  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box_.get());
-  QVERIFY(read != nullptr);
-  QCOMPARE(read->role(), QAccessible::EditableText);
-  QVERIFY(read->state().editable);
-  QCOMPARE(read->text(QAccessible::Value), "12\n3");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Left);
+  key(Qt::Key_Left, Qt::ShiftModifier);
+  QApplication::clipboard()->setText("7\r\n8");
+  key(Qt::Key_V, Qt::ControlModifier);
+
+  const QStringList heard = Heard();
+  QAccessible::installUpdateHandler(nullptr);
+  bridge->setActive(false);
+  QCOMPARE(heard, QStringList({
+                      "insert 2 \"3\"",
+                      "caret 3",
+                      "remove 2 \"3\"",
+                      "caret 2",
+                      "caret 1",
+                      "caret 0",
+                      "selection 0-1",
+                      "update 0 \"1\" -> \"7\n8\"",
+                      "caret 3",
+                  }));
 }
 
 QTEST_MAIN(SampleBoxTest)

@@ -45,20 +45,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
     return {};
   }
-  // A list is about a hundred pixels wide, but every paint measures the whole
-  // item text: an entry of megabytes is shown with its middle left out, and
-  // keeps its start and its tag and rank.
-  constexpr std::size_t kShownBytes = 4096;
-  if (entry.size() > kShownBytes) {
-    // Cut between characters, never inside one's UTF-8 bytes.
-    auto boundary = [&](std::size_t at) {
-      while (at > 0 && (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80) --at;
-      return at;
-    };
-    constexpr std::size_t kTail = 64;
-    const std::size_t head_end = boundary(kShownBytes - kTail);
-    const std::size_t tail_start = boundary(entry.size() - kTail);
-    return FromUtf8(entry.substr(0, head_end)) + QChar(0x2026) + FromUtf8(entry.substr(tail_start));
-  }
+  const mwu::display::ShownEntry shown = mwu::display::ShownPart(entry);
+  if (shown.cut)
+    return FromUtf8(shown.head) + QChar(mwu::display::kEllipsis) + FromUtf8(shown.tail);
   return FromUtf8(entry);
 }

@@ -1,7 +1,6 @@
 #include "window/qt/sample_box.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +16,7 @@
 #include <algorithm>
 
 #include "window/display.h"
+#include "window/qt/sample_box_accessible.h"
 #include "window/qt/wait_cursor.h"
 
 namespace {
@@ -39,45 +39,10 @@ QHash<char32_t, qreal>& OtherAdvances(const QFont& font) {
   return byFont[font.key()];
 }
 
-// What a screen reader reads: the box as an editable text whose value is its
-// text, up to a million characters.
-constexpr qsizetype kReadAloudChars = 1 << 20;
-
-class SampleBoxAccessible : public QAccessibleWidget {
- public:
-  explicit SampleBoxAccessible(SampleBox* box)
-      : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-  [[nodiscard]] QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) {
-      return static_cast<const SampleBox*>(widget())->text().left(kReadAloudChars);
-    }
-    return QAccessibleWidget::text(t);
-  }
-  [[nodiscard]] QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.editable = true;
-    s.multiLine = true;
-    s.focusable = true;
-    return s;
-  }
-};
-
-QAccessibleInterface* SampleBoxAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("SampleBox") && object->isWidgetType()) {
-    return new SampleBoxAccessible(static_cast<SampleBox*>(object));
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 SampleBox::SampleBox(QWidget* parent) : QAbstractScrollArea(parent) {
-  static const bool factoryInstalled = [] {
-    QAccessible::installFactory(SampleBoxAccessibleFactory);
-    return true;
-  }();
-  Q_UNUSED(factoryInstalled);
+  InstallSampleBoxAccessible();
   setAttribute(Qt::WA_InputMethodEnabled);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -107,9 +72,25 @@ template <typename Edit>
 void SampleBox::edit(qsizetype size, Edit edit) {
   {
     const WaitCursor wait(size >= kBusyChars);
+    model_.setChangeTextLimit(ScreenReaderListening() ? mwu::kReadAloudChars : 0);
     edit();
   }
   textEdited();
+}
+
+void SampleBox::replace(qsizetype start, qsizetype end, const QString& text) {
+  model_.select(start, end);
+  insertTyped(text);
+}
+
+void SampleBox::select(qsizetype anchor, qsizetype cursor) {
+  const qsizetype oldCursor = model_.cursor();
+  const qsizetype oldAnchor = model_.anchor();
+  model_.select(anchor, cursor);
+  ensureCursorVisible();
+  restartBlink();
+  viewport()->update();
+  NotifyCursorMoved(this, oldCursor, oldAnchor);
 }
 
 void SampleBox::insertTyped(const QString& typed, Merge merge) {
@@ -130,21 +111,18 @@ void SampleBox::redo() {
 }
 
 void SampleBox::textEdited() {
-  lastX_.position = -1;
+  walk_.forget();
   goalX_ = -1;
   widestLine_ = 0;
   for (const std::size_t line : model_.longestLines()) {
     widestLine_ = std::max(widestLine_, xAt(model_.lineEnd(qsizetype(line))));
-    lastX_.position = -1;
+    walk_.forget();
   }
   updateScrollBars();
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
-  if (QAccessible::isActive()) {
-    QAccessibleValueChangeEvent changed(this, text().left(kReadAloudChars));
-    QAccessible::updateAccessibility(&changed);
-  }
+  NotifyTextEdited(this);
   emit textChanged();
 }
 
@@ -170,37 +148,12 @@ qreal SampleBox::advance(QChar c) const {
 // are the sum of each character's own width: the box draws without kerning,
 // so this is where the text is drawn.
 qreal SampleBox::xAt(qsizetype position) const {
-  const qsizetype start = model_.lineStart(model_.lineOf(position));
-  qsizetype p = start;
-  qreal x = 0;
-  if (lastX_.position >= start && lastX_.position <= position) {
-    p = lastX_.position;
-    x = lastX_.x;
-  }
-  for (; p < position; ++p) x += advance(charAt(p));
-  lastX_ = {position, x};
-  return x;
+  return walk_.xAt(model_, position, [this](qsizetype p) { return advance(charAt(p)); });
 }
 
 // The position on `line` nearest to `x`.
 qsizetype SampleBox::positionAtX(qsizetype line, qreal x) const {
-  const qsizetype start = model_.lineStart(line);
-  const qsizetype end = model_.lineEnd(line);
-  qsizetype p = start;
-  qreal at = 0;
-  if (lastX_.position >= start && lastX_.position <= end && lastX_.x <= x) {
-    p = lastX_.position;
-    at = lastX_.x;
-  }
-  while (p < end) {
-    const qreal width = advance(charAt(p));
-    if (at + width / 2 > x) break;
-    at += width;
-    ++p;
-  }
-  lastX_ = {p, at};
-  if (p < end && charAt(p).isLowSurrogate()) --p;
-  return p;
+  return walk_.positionAtX(model_, line, x, [this](qsizetype p) { return advance(charAt(p)); });
 }
 
 qsizetype SampleBox::positionAt(QPoint point) const {
@@ -212,6 +165,33 @@ qsizetype SampleBox::positionAt(QPoint point) const {
 
 int SampleBox::visibleLines() const {
   return std::max(1, (viewport()->height() - kMargin) / lineHeight_);
+}
+
+QRect SampleBox::characterRect(qsizetype position) const {
+  const qsizetype line = model_.lineOf(position);
+  const qreal x = xAt(position);
+  const qreal next = position < model_.lineEnd(line) ? xAt(model_.nextPosition(position)) : x + 1;
+  const int left = kMargin + qRound(x) - horizontalScrollBar()->value();
+  const int top = kMargin + int(line - verticalScrollBar()->value()) * lineHeight_;
+  return {left, top, std::max(1, qRound(next) - qRound(x)), lineHeight_};
+}
+
+void SampleBox::ensureVisible(qsizetype position) {
+  const qsizetype line = model_.lineOf(position);
+  QScrollBar* vertical = verticalScrollBar();
+  if (line < vertical->value()) {
+    vertical->setValue(int(line));
+  } else if (line >= vertical->value() + visibleLines()) {
+    vertical->setValue(int(line - visibleLines() + 1));
+  }
+  QScrollBar* horizontal = horizontalScrollBar();
+  const int x = qRound(xAt(position));
+  const int width = viewport()->width() - 2 * kMargin;
+  if (x < horizontal->value()) {
+    horizontal->setValue(std::max(0, x - width / 4));
+  } else if (x > horizontal->value() + width - 1) {
+    horizontal->setValue(x - width + width / 4);
+  }
 }
 
 QRect SampleBox::cursorRect() const {
@@ -230,7 +210,7 @@ void SampleBox::updateMetrics() {
   ascent_ = qCeil(metrics.ascent());
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(qCeil(metrics.averageCharWidth()) * 2);
-  lastX_.position = -1;
+  walk_.forget();
 }
 
 void SampleBox::updateScrollBars() {
@@ -246,31 +226,18 @@ void SampleBox::updateScrollBars() {
   horizontal->setRange(0, std::max(0, qCeil(overflow)));
 }
 
-void SampleBox::ensureCursorVisible() {
-  const qsizetype line = model_.lineOf(model_.cursor());
-  QScrollBar* vertical = verticalScrollBar();
-  if (line < vertical->value()) {
-    vertical->setValue(int(line));
-  } else if (line >= vertical->value() + visibleLines()) {
-    vertical->setValue(int(line - visibleLines() + 1));
-  }
-  QScrollBar* horizontal = horizontalScrollBar();
-  const int x = qRound(xAt(model_.cursor()));
-  const int width = viewport()->width() - 2 * kMargin;
-  if (x < horizontal->value()) {
-    horizontal->setValue(std::max(0, x - width / 4));
-  } else if (x > horizontal->value() + width - 1) {
-    horizontal->setValue(x - width + width / 4);
-  }
-}
+void SampleBox::ensureCursorVisible() { ensureVisible(model_.cursor()); }
 
 // Cursor and selection
 
 void SampleBox::moveCursor(qsizetype position, bool keepAnchor) {
+  const qsizetype oldCursor = model_.cursor();
+  const qsizetype oldAnchor = model_.anchor();
   model_.moveCursor(position, keepAnchor);
   ensureCursorVisible();
   restartBlink();
   viewport()->update();
+  NotifyCursorMoved(this, oldCursor, oldAnchor);
 }
 
 void SampleBox::selectAll() {

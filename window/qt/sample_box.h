@@ -38,6 +38,20 @@ class SampleBox : public QAbstractScrollArea {
   [[nodiscard]] QString selectedText() const;
   [[nodiscard]] bool isUndoAvailable() const { return model_.canUndo(); }
 
+  // What screen readers (and tests) read and edit the box through.
+  [[nodiscard]] const mwu::SampleText& model() const { return model_; }
+  // Replaces the characters from `start` to `end` with `text`, as one
+  // undoable edit, and leaves the cursor after it.
+  void replace(qsizetype start, qsizetype end, const QString& text);
+  // Selects from `anchor` to `cursor` (none when they are equal).
+  void select(qsizetype anchor, qsizetype cursor);
+  // The character cell at `position` and the position nearest to `point`,
+  // in the viewport's coordinates.
+  [[nodiscard]] QRect characterRect(qsizetype position) const;
+  [[nodiscard]] qsizetype positionAt(QPoint point) const;
+  // Scrolls so that `position` is in view, without moving the cursor.
+  void ensureVisible(qsizetype position);
+
  public slots:
   void clear();
   void selectAll();
@@ -83,7 +97,6 @@ class SampleBox : public QAbstractScrollArea {
   [[nodiscard]] qreal advance(QChar c) const;
   [[nodiscard]] qreal xAt(qsizetype position) const;
   [[nodiscard]] qsizetype positionAtX(qsizetype line, qreal x) const;
-  [[nodiscard]] qsizetype positionAt(QPoint point) const;
   [[nodiscard]] int visibleLines() const;
   [[nodiscard]] QRect cursorRect() const;
 
@@ -99,12 +112,7 @@ class SampleBox : public QAbstractScrollArea {
   int lineHeight_ = 1;
   int ascent_ = 1;
   mutable qreal asciiAdvance_[128] = {};
-  // The last position measured: measuring further along the same line goes
-  // on from it, so a megabyte line is walked once, not for every paint.
-  mutable struct {
-    qsizetype position = -1;
-    qreal x = 0;
-  } lastX_;
+  mutable mwu::LineWalk<qreal> walk_;
 
   QBasicTimer blink_;
   bool caretShown_ = true;

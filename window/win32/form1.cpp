@@ -21,9 +21,6 @@ constexpr std::size_t kSubclassId = 1;
 // List rows are never wider than this many pixels at 96 DPI; longer entries
 // are always shortened in the middle.
 constexpr int kWidestRow = 4000;
-// Entries longer than this are shown with their middle left out before they
-// are measured or drawn: a megabyte value is no use on screen.
-constexpr std::size_t kShownBytes = 4096;
 
 COLORREF ToColorRef(form::Colour c) { return RGB(c.red, c.green, c.blue); }
 
@@ -554,15 +551,9 @@ std::size_t Form1::listIndex(HWND list) const {
 // tag and rank) and leaves out the middle.
 std::wstring Form1::entryText(std::size_t list, std::size_t row) const {
   const std::string_view entry = entries_[list][row];
-  if (entry.size() <= kShownBytes) return Widen(entry);
-  auto boundary = [&](std::size_t at) {
-    while (at > 0 && (static_cast<unsigned char>(entry[at]) & 0xC0) == 0x80) --at;
-    return at;
-  };
-  constexpr std::size_t kTail = 64;
-  return Widen(entry.substr(0, boundary(kShownBytes - kTail))) +
-         static_cast<wchar_t>(display::kEllipsis) +
-         Widen(entry.substr(boundary(entry.size() - kTail)));
+  const display::ShownEntry shown = display::ShownPart(entry);
+  if (!shown.cut) return Widen(entry);
+  return Widen(shown.head) + static_cast<wchar_t>(display::kEllipsis) + Widen(shown.tail);
 }
 
 bool Form1::isWiderThanList(std::size_t list, std::size_t row) const {

@@ -93,10 +93,7 @@ class SampleBox {
   bool selecting_ = false;
   mutable std::vector<int> asciiAdvance_ = std::vector<int>(128, 0);
   mutable std::unordered_map<char32_t, int> otherAdvance_;
-  // The last position measured: measuring further along the same line goes
-  // on from it, so a megabyte line is walked once, not for every paint.
-  mutable Pos lastPosition_ = -1;
-  mutable int lastX_ = 0;
+  mutable LineWalk<int> walk_;
 };
 
 UINT SampleBox::dpi() const {
@@ -117,7 +114,7 @@ void SampleBox::measureFont() {
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
   otherAdvance_.clear();
-  lastPosition_ = -1;
+  walk_.forget();
 }
 
 // The width of the character at `position`: a surrogate pair is measured
@@ -145,38 +142,11 @@ int SampleBox::advance(Pos position) const {
 // x of `position` from the start of its line. Text is drawn with exactly
 // these widths, so what is measured is where it stands.
 int SampleBox::xAt(Pos position) const {
-  const Pos start = text_.lineStart(text_.lineOf(position));
-  Pos p = start;
-  int x = 0;
-  if (lastPosition_ >= start && lastPosition_ <= position) {
-    p = lastPosition_;
-    x = lastX_;
-  }
-  for (; p < position; ++p) x += advance(p);
-  lastPosition_ = position;
-  lastX_ = x;
-  return x;
+  return walk_.xAt(text_, position, [this](Pos p) { return advance(p); });
 }
 
 Pos SampleBox::positionAtX(Pos line, int x) const {
-  const Pos start = text_.lineStart(line);
-  const Pos end = text_.lineEnd(line);
-  Pos p = start;
-  int at = 0;
-  if (lastPosition_ >= start && lastPosition_ <= end && lastX_ <= x) {
-    p = lastPosition_;
-    at = lastX_;
-  }
-  while (p < end) {
-    const int width = advance(p);
-    if (at + width / 2 > x) break;
-    at += width;
-    ++p;
-  }
-  lastPosition_ = p;
-  lastX_ = at;
-  if (p < end && (text_.text()[static_cast<std::size_t>(p)] & 0xFC00) == 0xDC00) --p;
-  return p;
+  return walk_.positionAtX(text_, line, x, [this](Pos p) { return advance(p); });
 }
 
 RECT SampleBox::textArea() const {
@@ -256,12 +226,12 @@ void SampleBox::placeCaret() {
 }
 
 void SampleBox::edited() {
-  lastPosition_ = -1;
+  walk_.forget();
   goalX_ = -1;
   widestLine_ = 0;
   for (const std::size_t line : text_.longestLines()) {
     widestLine_ = std::max(widestLine_, xAt(text_.lineEnd(static_cast<Pos>(line))));
-    lastPosition_ = -1;
+    walk_.forget();
   }
   updateScrollBars();
   scrollTo(firstLine_, scrolledX_);  // clamps what the edit put out of range

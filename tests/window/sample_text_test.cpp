@@ -1,0 +1,169 @@
+// The sample box's text model without a toolkit: the units a screen reader
+// reads and moves by, and what an edit reports about itself.
+
+#include "window/sample_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using mwu::SampleText;
+using Unit = SampleText::Unit;
+using Range = SampleText::Range;
+
+// Lines: "12 34" (two words), an empty line, "  5" (leading blanks), a line
+// that is a surrogate pair and "x", and a last line without a break.
+constexpr std::u16string_view kText = u"12 34\n\n  5\n\U0001F600x\nend";
+//                                     0123456 7 8901 2 3 4 567890
+// offsets: "12 34\n" 0-5, "\n" 6, "  5\n" 7-10, pair 11-12, "x" 13, "\n" 14,
+// "end" 15-17, size 18.
+
+SampleText Make(std::u16string_view text) {
+  SampleText model;
+  model.setText(text);
+  return model;
+}
+
+struct UnitCase {
+  const char* name;
+  SampleText::Pos position;
+  Unit unit;
+  Range expected;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
+class UnitAtTest : public testing::TestWithParam<UnitCase> {};
+
+TEST_P(UnitAtTest, FindsTheUnitAroundAPosition) {
+  const SampleText model = Make(kText);
+  ASSERT_EQ(model.size(), 18);
+  const Range r = model.unitAt(GetParam().position, GetParam().unit);
+  EXPECT_EQ(r.start, GetParam().expected.start);
+  EXPECT_EQ(r.end, GetParam().expected.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitAtTest,
+                         testing::Values(
+                             // Characters: a surrogate pair is one, from either half.
+                             UnitCase{"FirstCharacter", 0, Unit::Character, {0, 1}},
+                             UnitCase{"PairFromItsFirstHalf", 11, Unit::Character, {11, 13}},
+                             UnitCase{"PairFromItsSecondHalf", 12, Unit::Character, {11, 13}},
+                             UnitCase{"NoCharacterAtTheEnd", 18, Unit::Character, {18, 18}},
+                             // Words keep the blanks after them, and a line break ends them.
+                             UnitCase{"WordWithItsBlank", 1, Unit::Word, {0, 3}},
+                             UnitCase{"WordFromItsBlank", 2, Unit::Word, {0, 3}},
+                             UnitCase{"LastWordOfALineWithTheBreak", 4, Unit::Word, {3, 6}},
+                             UnitCase{"EmptyLineIsAWord", 6, Unit::Word, {6, 7}},
+                             UnitCase{"LeadingBlanksAreAWord", 7, Unit::Word, {7, 9}},
+                             UnitCase{"WordAfterLeadingBlanks", 9, Unit::Word, {9, 11}},
+                             UnitCase{"PairAndLetterAreOneWord", 12, Unit::Word, {11, 15}},
+                             UnitCase{"AtTheEndTheLastWord", 18, Unit::Word, {15, 18}},
+                             // Lines carry their break; the last line has none.
+                             UnitCase{"FirstLine", 0, Unit::Line, {0, 6}},
+                             UnitCase{"FirstLineFromItsBreak", 5, Unit::Line, {0, 6}},
+                             UnitCase{"EmptyLine", 6, Unit::Line, {6, 7}},
+                             UnitCase{"LastLine", 16, Unit::Line, {15, 18}},
+                             UnitCase{"AtTheEndTheLastLine", 18, Unit::Line, {15, 18}},
+                             UnitCase{"Document", 9, Unit::Document, {0, 18}}),
+                         [](const testing::TestParamInfo<UnitCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(SampleTextUnits, AfterAFinalBreakTheEndIsAnEmptyLineAndWord) {
+  const SampleText model = Make(u"1\n2\n");
+  EXPECT_EQ(model.unitAt(4, Unit::Line), (Range{4, 4}));
+  EXPECT_EQ(model.unitAt(4, Unit::Word), (Range{4, 4}));
+  EXPECT_EQ(model.unitAt(2, Unit::Line), (Range{2, 4}));
+}
+
+TEST(SampleTextUnits, EmptyTextHasOnlyTheEmptyUnit) {
+  const SampleText model = Make(u"");
+  for (const Unit unit : {Unit::Character, Unit::Word, Unit::Line, Unit::Document}) {
+    EXPECT_EQ(model.unitAt(0, unit), (Range{0, 0}));
+    EXPECT_EQ(model.nextBoundary(0, unit), 0);
+    EXPECT_EQ(model.previousBoundary(0, unit), 0);
+  }
+}
+
+// Walking boundaries forward and back visits every unit once, in order, and
+// stops at the text's ends.
+TEST(SampleTextUnits, BoundariesWalkUnitByUnit) {
+  const SampleText model = Make(kText);
+  auto walk = [&](Unit unit) {
+    std::u16string seen;
+    for (SampleText::Pos p = 0; p < model.size(); p = model.nextBoundary(p, unit)) {
+      seen += model.textOf(model.unitAt(p, unit));
+      seen += u'|';
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(Unit::Line), u"12 34\n|\n|  5\n|\U0001F600x\n|end|");
+  EXPECT_EQ(walk(Unit::Word), u"12 |34\n|\n|  |5\n|\U0001F600x\n|end|");
+  EXPECT_EQ(model.nextBoundary(18, Unit::Line), 18);
+  // Back from inside a unit goes to its start; from a start, to the unit
+  // before.
+  EXPECT_EQ(model.previousBoundary(16, Unit::Line), 15);
+  EXPECT_EQ(model.previousBoundary(15, Unit::Line), 11);
+  EXPECT_EQ(model.previousBoundary(13, Unit::Character), 11);
+  EXPECT_EQ(model.previousBoundary(3, Unit::Word), 0);
+}
+
+TEST(SampleTextUnits, TextOfARangeIsClampedToTheText) {
+  const SampleText model = Make(u"12\n3");
+  EXPECT_EQ(model.textOf({1, 3}), u"2\n");
+  EXPECT_EQ(model.textOf({-5, 99}), u"12\n3");
+  EXPECT_EQ(model.textOf({3, 1}), u"");
+}
+
+// An edit reports where it happened and how much it removed and inserted;
+// the removed text only when asked for, and only as much as asked.
+TEST(SampleTextChange, EditsReportWhatTheyChanged) {
+  SampleText model = Make(u"12\n34");
+  model.moveCursor(2, false);
+  model.insert(u"5", SampleText::Merge::Typing);
+  EXPECT_EQ(model.lastChange().at, 2);
+  EXPECT_EQ(model.lastChange().removed, 0);
+  EXPECT_EQ(model.lastChange().inserted, 1);
+
+  model.backspace();
+  EXPECT_EQ(model.lastChange().at, 2);
+  EXPECT_EQ(model.lastChange().removed, 1);
+  EXPECT_TRUE(model.lastChange().removedText.empty());
+
+  model.setChangeTextLimit(2);
+  model.select(0, 6);
+  model.insert(u"9");
+  EXPECT_EQ(model.lastChange().removed, 5);
+  EXPECT_EQ(model.lastChange().removedText, u"12");
+
+  model.undo();  // puts "12\n34" back where "9" was
+  EXPECT_EQ(model.lastChange().at, 0);
+  EXPECT_EQ(model.lastChange().removed, 1);
+  EXPECT_EQ(model.lastChange().inserted, 5);
+  EXPECT_EQ(model.lastChange().removedText, u"9");
+}
+
+// The walk from x to a position and back, with every character 10 wide and
+// a surrogate pair measured whole at its first half.
+TEST(LineWalk, TurnsXIntoPositionsAndBack) {
+  const SampleText model = Make(u"abc\n\U0001F600d");
+  auto advance = [&](SampleText::Pos p) {
+    return (model.text()[static_cast<std::size_t>(p)] & 0xFC00) == 0xDC00 ? 0 : 10;
+  };
+  mwu::LineWalk<int> walk;
+  EXPECT_EQ(walk.xAt(model, 2, advance), 20);
+  EXPECT_EQ(walk.xAt(model, 3, advance), 30);  // goes on from the last position
+  EXPECT_EQ(walk.positionAtX(model, 0, 14, advance), 1);
+  EXPECT_EQ(walk.positionAtX(model, 0, 16, advance), 2);
+  EXPECT_EQ(walk.positionAtX(model, 0, 999, advance), 3);
+  EXPECT_EQ(walk.xAt(model, 7, advance), 20);
+  // Never between the halves of a pair.
+  EXPECT_EQ(walk.positionAtX(model, 1, 4, advance), 4);
+  EXPECT_EQ(walk.positionAtX(model, 1, 6, advance), 6);
+}
+
+}  // namespace
