@@ -19,11 +19,14 @@
 
 #include "window/form_description.h"
 #include "window/win32/form1.h"
+#include "window/win32/sample_box.h"
 #include "window/win32/text.h"
+#include "window/win32/uia.h"
 
 namespace {
 
 using mwu::win32::Form1;
+namespace uia = mwu::win32::uia;
 using mwu::win32::Widen;
 
 void Pump() {
@@ -348,7 +351,7 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
             L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
   // Windows applies the description set through IAccPropServices; Wine 8's
   // oleacc keeps such annotations to itself, so there the check is left out.
-  if (AccessibleName(control("Text1")) == L"Sample A values") {
+  if (AccessibleName(control("Text3")) == L"Count of 'A'") {
     EXPECT_EQ(AccessibleDescription(control("Text10")),
               L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
   } else {
@@ -414,6 +417,208 @@ TEST_F(Win32Form1Test, ListsCopyOut) {
   EXPECT_EQ(ClipboardText(), L"1 : A :  1\r\n2 : B :  2\r\n3 : A :  3\r\n" + wide + L" : B :  4");
 }
 
+VARIANT Self() {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+// Takes a BSTR a call handed over, and frees it.
+std::wstring Take(BSTR text) {
+  std::wstring taken = text != nullptr ? std::wstring(text, SysStringLen(text)) : L"(null)";
+  SysFreeString(text);
+  return taken;
+}
+
+// An MSAA client sees each sample box as a text named by its heading whose
+// value is its column, and can set it; the user can undo that.
+TEST_F(Win32Form1Test, MsaaClientsReadAndSetTheSampleBoxes) {
+  SetWindowTextW(control("Text1"), L"12.5\r\n7\r\n-3");
+  for (const auto& [box, name] :
+       {std::pair{"Text1", L"Sample A values"}, std::pair{"Text2", L"Sample B values"}}) {
+    IAccessible* accessible = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        AccessibleObjectFromWindow(control(box), static_cast<DWORD>(OBJID_CLIENT),
+                                   __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)));
+    VARIANT role;
+    ASSERT_HRESULT_SUCCEEDED(accessible->get_accRole(Self(), &role));
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT) << box;
+    BSTR read = nullptr;
+    accessible->get_accName(Self(), &read);
+    EXPECT_EQ(Take(read), name);
+    if (std::string_view(box) == "Text1") {
+      accessible->get_accValue(Self(), &read);
+      EXPECT_EQ(Take(read), L"12.5\r\n7\r\n-3");
+      BSTR value = SysAllocString(L"1\r\n2");
+      EXPECT_HRESULT_SUCCEEDED(accessible->put_accValue(Self(), value));
+      SysFreeString(value);
+      EXPECT_EQ(TextOf(control(box)), L"1\r\n2");
+      SendMessageW(control(box), WM_UNDO, 0, 0);
+      EXPECT_EQ(TextOf(control(box)), L"12.5\r\n7\r\n-3");
+    }
+    accessible->Release();
+  }
+}
+
+// UI Automation: Wine hands its own node to an in-process client for the
+// box's WM_GETOBJECT, not the box's provider, so the provider's interfaces
+// are tested directly, as UI Automation would call them.
+class Win32SampleBoxUiaTest : public Win32Form1Test {
+ protected:
+  void SetUp() override {
+    Win32Form1Test::SetUp();
+    box_ = control("Text1");
+    SetWindowTextW(box_, L"12 34\r\n\r\n5\r\nend");
+    provider_ = mwu::win32::SampleBoxProvider(box_);
+    ASSERT_NE(provider_, nullptr);
+    IUnknown* pattern = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(provider_->GetPatternProvider(uia::kTextPattern, &pattern));
+    ASSERT_NE(pattern, nullptr);
+    text_ = static_cast<uia::ITextProvider*>(pattern);
+  }
+  void TearDown() override {
+    if (text_ != nullptr) text_->Release();
+    if (provider_ != nullptr) provider_->Release();
+    Win32Form1Test::TearDown();
+  }
+
+  uia::ITextRangeProvider* document() const {
+    uia::ITextRangeProvider* range = nullptr;
+    text_->get_DocumentRange(&range);
+    return range;
+  }
+  static std::wstring TextOfRange(uia::ITextRangeProvider* range) {
+    BSTR text = nullptr;
+    range->GetText(-1, &text);
+    return Take(text);
+  }
+
+  HWND box_ = nullptr;
+  IRawElementProviderSimple* provider_ = nullptr;
+  uia::ITextProvider* text_ = nullptr;
+};
+
+TEST_F(Win32SampleBoxUiaTest, AnEditNamedByItsHeadingWithTheValuePattern) {
+  // The box answers UI Automation's request for its root object.
+  const LRESULT answered = SendMessageW(box_, WM_GETOBJECT, 0, uia::kRootObjectId);
+  EXPECT_NE(answered, 0);
+  IUnknown* node = nullptr;
+  if (answered != 0 &&
+      SUCCEEDED(ObjectFromLresult(answered, IID_IUnknown, 0, reinterpret_cast<void**>(&node)))) {
+    node->Release();
+  }
+
+  VARIANT value;
+  ASSERT_HRESULT_SUCCEEDED(provider_->GetPropertyValue(uia::kControlTypeProperty, &value));
+  EXPECT_EQ(value.lVal, uia::kEditControlType);
+  ASSERT_HRESULT_SUCCEEDED(provider_->GetPropertyValue(uia::kNameProperty, &value));
+  ASSERT_EQ(value.vt, VT_BSTR);
+  EXPECT_EQ(Take(value.bstrVal), L"Sample A values");
+
+  IUnknown* pattern = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(provider_->GetPatternProvider(uia::kValuePattern, &pattern));
+  auto* valuePattern = static_cast<uia::IValueProvider*>(pattern);
+  BSTR read = nullptr;
+  valuePattern->get_Value(&read);
+  EXPECT_EQ(Take(read), L"12 34\r\n\r\n5\r\nend");
+  BOOL readOnly = TRUE;
+  valuePattern->get_IsReadOnly(&readOnly);
+  EXPECT_FALSE(readOnly);
+  EXPECT_HRESULT_SUCCEEDED(valuePattern->SetValue(L"1\r\n2"));
+  EXPECT_EQ(TextOf(box_), L"1\r\n2");
+  SendMessageW(box_, WM_UNDO, 0, 0);
+  EXPECT_EQ(TextOf(box_), L"12 34\r\n\r\n5\r\nend");
+  valuePattern->Release();
+}
+
+// A screen reader reads line by line, word by word and character by
+// character, from a caret range.
+TEST_F(Win32SampleBoxUiaTest, RangesMoveAndReadByUnit) {
+  uia::ITextRangeProvider* range = document();
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(TextOfRange(range), L"12 34\r\n\r\n5\r\nend");
+
+  int moved = 0;
+  range->MoveEndpointByRange(uia::End, range, uia::Start);  // the caret at the start
+  range->ExpandToEnclosingUnit(uia::Line);
+  EXPECT_EQ(TextOfRange(range), L"12 34\r\n");
+  range->Move(uia::Line, 1, &moved);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(TextOfRange(range), L"\r\n");  // the empty line
+  range->Move(uia::Paragraph, 5, &moved);
+  EXPECT_EQ(moved, 2);  // stops at the last line
+  EXPECT_EQ(TextOfRange(range), L"end");
+  range->Move(uia::Word, -2, &moved);
+  EXPECT_EQ(moved, -2);
+  EXPECT_EQ(TextOfRange(range), L"\r\n");  // an empty line is a word too
+  range->Move(uia::Word, -1, &moved);
+  EXPECT_EQ(TextOfRange(range), L"34\r\n");
+  range->ExpandToEnclosingUnit(uia::Character);
+  EXPECT_EQ(TextOfRange(range), L"3");
+  range->MoveEndpointByUnit(uia::End, uia::Character, 2, &moved);
+  EXPECT_EQ(TextOfRange(range), L"34\r\n");  // the line break is one character
+
+  uia::ITextRangeProvider* whole = document();
+  int order = 0;
+  range->CompareEndpoints(uia::Start, whole, uia::Start, &order);
+  EXPECT_EQ(order, 1);
+  BOOL same = TRUE;
+  range->Compare(whole, &same);
+  EXPECT_FALSE(same);
+  uia::ITextRangeProvider* copy = nullptr;
+  range->Clone(&copy);
+  copy->Compare(range, &same);
+  EXPECT_TRUE(same);
+
+  // Selecting a range selects it in the box, and the selection reads back.
+  range->Select();
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(box_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 3u);
+  EXPECT_EQ(end, 7u);  // CR LF counts two
+  SAFEARRAY* selection = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(text_->GetSelection(&selection));
+  LONG index = 0;
+  IUnknown* selected = nullptr;
+  SafeArrayGetElement(selection, &index, &selected);
+  EXPECT_EQ(TextOfRange(static_cast<uia::ITextRangeProvider*>(selected)), L"34\r\n");
+  selected->Release();
+  SafeArrayDestroy(selection);
+
+  // Where it stands on screen, and back from a point to a position.
+  SAFEARRAY* boxes = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(range->GetBoundingRectangles(&boxes));
+  double* rect = nullptr;
+  SafeArrayAccessData(boxes, reinterpret_cast<void**>(&rect));
+  EXPECT_EQ(boxes->rgsabound[0].cElements, 4u);  // one line
+  EXPECT_GT(rect[2], 0.0);
+  EXPECT_GT(rect[3], 0.0);
+  uia::ITextRangeProvider* atPoint = nullptr;
+  text_->RangeFromPoint({rect[0] + 1, rect[1] + rect[3] / 2}, &atPoint);
+  SafeArrayUnaccessData(boxes);
+  SafeArrayDestroy(boxes);
+  ASSERT_NE(atPoint, nullptr);
+  atPoint->CompareEndpoints(uia::Start, range, uia::Start, &order);
+  EXPECT_EQ(order, 0);
+
+  for (uia::ITextRangeProvider* r : {range, whole, copy, atPoint}) r->Release();
+}
+
+// Once the box is gone, the objects a client still holds say so instead of
+// reading freed memory.
+TEST_F(Win32SampleBoxUiaTest, ObjectsOutliveTheirBox) {
+  uia::ITextRangeProvider* range = document();
+  DestroyWindow(box_);
+  BSTR text = nullptr;
+  EXPECT_EQ(range->GetText(-1, &text), uia::kElementNotAvailable);
+  VARIANT value;
+  EXPECT_EQ(provider_->GetPropertyValue(uia::kNameProperty, &value), uia::kElementNotAvailable);
+  range->Release();
+}
+
 #ifdef MWU_PROGRAM
 BOOL CALLBACK FindExitButton(HWND child, LPARAM found) {
   wchar_t text[16] = {};
@@ -422,31 +627,79 @@ BOOL CALLBACK FindExitButton(HWND child, LPARAM found) {
   return TRUE;
 }
 
-// The real program, started as its own process: EXIT ends it with status 0.
-TEST(Win32Program, ExitEndsWithStatusZero) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + Widen(MWU_PROGRAM) + L"\"";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
-  WaitForInputIdle(process.hProcess, 20000);
-  HWND window = nullptr;
-  for (int i = 0; i < 200 && window == nullptr; ++i) {
-    window = FindWindowW(L"Form1", nullptr);
-    if (window == nullptr) Sleep(100);
+BOOL CALLBACK FindSampleBoxes(HWND child, LPARAM found) {
+  wchar_t className[32] = {};
+  GetClassNameW(child, className, 32);
+  if (std::wstring(className) == mwu::win32::kSampleBoxClass) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
   }
-  ASSERT_NE(window, nullptr);
+  return TRUE;
+}
+
+// The real program, started as its own process.
+class Win32Program : public testing::Test {
+ protected:
+  void SetUp() override {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring command = L"\"" + Widen(MWU_PROGRAM) + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process_));
+    WaitForInputIdle(process_.hProcess, 20000);
+    for (int i = 0; i < 200 && window_ == nullptr; ++i) {
+      window_ = FindWindowW(L"Form1", nullptr);
+      if (window_ == nullptr) Sleep(100);
+    }
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 1);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+// EXIT ends it with status 0.
+TEST_F(Win32Program, ExitEndsWithStatusZero) {
   HWND exit = nullptr;
-  EnumChildWindows(window, FindExitButton, reinterpret_cast<LPARAM>(&exit));
+  EnumChildWindows(window_, FindExitButton, reinterpret_cast<LPARAM>(&exit));
   ASSERT_NE(exit, nullptr);
   PostMessageW(exit, BM_CLICK, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
   DWORD status = 1;
-  GetExitCodeProcess(process.hProcess, &status);
+  GetExitCodeProcess(process_.hProcess, &status);
   EXPECT_EQ(status, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+}
+
+// An ordinary MSAA client in another process, as a screen reader is, reads
+// each sample box as a text named by its heading, its column as its value.
+TEST_F(Win32Program, ScreenReadersReadTheSampleBoxesFromOutside) {
+  std::vector<HWND> boxes;
+  EnumChildWindows(window_, FindSampleBoxes, reinterpret_cast<LPARAM>(&boxes));
+  ASSERT_EQ(boxes.size(), 2u);
+  const wchar_t* names[] = {L"Sample A values", L"Sample B values"};
+  const wchar_t* columns[] = {L"12.5\r\n7\r\n-3", L"1\r\n\r\n2"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SendMessageW(boxes[i], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(columns[i]));
+    IAccessible* accessible = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(boxes[i], static_cast<DWORD>(OBJID_CLIENT),
+                                                        __uuidof(IAccessible),
+                                                        reinterpret_cast<void**>(&accessible)));
+    VARIANT role;
+    ASSERT_HRESULT_SUCCEEDED(accessible->get_accRole(Self(), &role));
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    BSTR read = nullptr;
+    accessible->get_accName(Self(), &read);
+    EXPECT_EQ(Take(read), names[i]);
+    accessible->get_accValue(Self(), &read);
+    EXPECT_EQ(Take(read), columns[i]);
+    accessible->Release();
+  }
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include "window/display.h"
 #include "window/win32/sample_box.h"
 #include "window/win32/text.h"
+#include "window/win32/wait_cursor.h"
 
 namespace mwu::win32 {
 
@@ -95,18 +96,6 @@ std::wstring WindowTextOf(HWND control) {
       GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
 }
-
-// Shows the wait cursor for as long as it lives.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
 
 // Every edit box: Ctrl+A selects all; a multi-line box lets Tab move the focus
 // on and keeps its cursor where it was when the focus comes back.
@@ -201,18 +190,6 @@ void SetAccessibleName(HWND control, const std::wstring& name) {
   }
   services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
                            name.c_str());
-  // The sample boxes are a window class of the program's own: say that they
-  // are editable text, as an edit box would.
-  wchar_t className[32] = {};
-  GetClassNameW(control, className, 32);
-  if (std::wstring_view(className) == kSampleBoxClass) {
-    VARIANT role;
-    VariantInit(&role);
-    role.vt = VT_I4;
-    role.lVal = ROLE_SYSTEM_TEXT;
-    services->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE,
-                          role);
-  }
   services->Release();
 }
 
@@ -389,7 +366,12 @@ void Form1::createControl(std::size_t index) {
     lists_[static_cast<std::size_t>(c.name[4] - '1')] = hwnd;
     if (!caption.empty()) setToolTip(hwnd, caption);
   }
-  if (*c.accessibleName != '\0') SetAccessibleName(hwnd, Widen(c.accessibleName));
+  // The sample boxes answer screen readers themselves.
+  if (c.kind == form::Kind::SampleBox) {
+    SetSampleBoxName(hwnd, Widen(c.accessibleName));
+  } else if (*c.accessibleName != '\0') {
+    SetAccessibleName(hwnd, Widen(c.accessibleName));
+  }
 }
 
 // Tab visits controls in their window order: put them in the focus order.

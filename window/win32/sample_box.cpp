@@ -1,5 +1,6 @@
 #include "window/win32/sample_box.h"
 
+#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "window/sample_text.h"
+#include "window/win32/sample_box_accessible.h"
 #include "window/win32/text.h"
+#include "window/win32/wait_cursor.h"
 
 namespace mwu::win32 {
 
@@ -28,27 +31,34 @@ const wchar_t* Chars(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// Shows the wait cursor for as long as it lives, when the work is big.
-class WaitCursor {
- public:
-  explicit WaitCursor(bool busy)
-      : previous_(busy ? SetCursor(LoadCursorW(nullptr, IDC_WAIT)) : nullptr), busy_(busy) {}
-  ~WaitCursor() {
-    if (busy_) SetCursor(previous_);
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-  bool busy_;
-};
-
-class SampleBox {
+class SampleBox final : public SampleBoxHost {
  public:
   explicit SampleBox(HWND box) : box_(box) {}
+  ~SampleBox() = default;
+  SampleBox(const SampleBox&) = delete;
+  SampleBox& operator=(const SampleBox&) = delete;
 
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void setAccessibleName(std::wstring name) { name_ = std::move(name); }
+  IRawElementProviderSimple* provider() { return accessibility_.provider(); }
+
+  // What screen readers read and edit the box through.
+  [[nodiscard]] HWND window() const override { return box_; }
+  [[nodiscard]] const SampleText& model() const override { return text_; }
+  [[nodiscard]] const std::wstring& accessibleName() const override { return name_; }
+  void replace(Pos start, Pos end, std::u16string_view text) override {
+    text_.select(start, end);
+    edit(static_cast<Pos>(text.size()) + text_.selectionEnd() - text_.selectionStart(),
+         [&] { text_.insert(text); });
+  }
+  void select(Pos anchor, Pos cursor) override {
+    text_.select(anchor, cursor);
+    cursorMoved();
+  }
+  void scrollIntoView(Pos position) override { ensureVisible(position); }
+  [[nodiscard]] RECT characterRect(Pos position) const override;
+  [[nodiscard]] Pos positionAt(POINT point) const override;
+  [[nodiscard]] SampleText::Range visibleRange() const override;
 
  private:
   // Measures
@@ -57,7 +67,6 @@ class SampleBox {
   [[nodiscard]] int advance(Pos position) const;
   [[nodiscard]] int xAt(Pos position) const;
   [[nodiscard]] Pos positionAtX(Pos line, int x) const;
-  [[nodiscard]] Pos positionAt(POINT point) const;
   [[nodiscard]] int visibleLines() const;
   [[nodiscard]] RECT textArea() const;
   void measureFont();
@@ -65,8 +74,11 @@ class SampleBox {
   // View
   void edited();
   void updateScrollBars();
-  void ensureCursorVisible();
+  void ensureVisible(Pos position);
+  void ensureCursorVisible() { ensureVisible(text_.cursor()); }
   void placeCaret();
+  void cursorMoved();
+  void placeComposition();
   void scrollTo(int line, int x);
   void paint();
 
@@ -79,7 +91,6 @@ class SampleBox {
   void copy() const;
   void paste();
   void contextMenu(POINT at);
-  [[nodiscard]] std::wstring textWithCrLf() const;
 
   HWND box_;
   SampleText text_;
@@ -94,6 +105,8 @@ class SampleBox {
   mutable std::vector<int> asciiAdvance_ = std::vector<int>(128, 0);
   mutable std::unordered_map<char32_t, int> otherAdvance_;
   mutable LineWalk<int> walk_;
+  std::wstring name_;
+  SampleBoxAccessibility accessibility_{this};
 };
 
 UINT SampleBox::dpi() const {
@@ -203,18 +216,32 @@ void SampleBox::scrollTo(int line, int x) {
   InvalidateRect(box_, nullptr, FALSE);
 }
 
-void SampleBox::ensureCursorVisible() {
-  const Pos line = text_.lineOf(text_.cursor());
+void SampleBox::ensureVisible(Pos position) {
+  const Pos line = text_.lineOf(position);
   int top = firstLine_;
   if (line < top) top = static_cast<int>(line);
   if (line >= top + visibleLines()) top = static_cast<int>(line) - visibleLines() + 1;
   const RECT area = textArea();
   const int width = area.right - area.left;
-  const int x = xAt(text_.cursor());
+  const int x = xAt(position);
   int scrolled = scrolledX_;
   if (x < scrolled) scrolled = std::max(0, x - width / 4);
   if (x > scrolled + width - 1) scrolled = x - width + width / 4;
   scrollTo(top, scrolled);
+}
+
+RECT SampleBox::characterRect(Pos position) const {
+  const RECT area = textArea();
+  const Pos line = text_.lineOf(position);
+  const int left = area.left + xAt(position) - scrolledX_;
+  const int top = area.top + static_cast<int>(line - firstLine_) * lineHeight_;
+  const int width = position < text_.lineEnd(line) ? advance(position) : 1;
+  return {left, top, left + std::max(1, width), top + lineHeight_};
+}
+
+SampleText::Range SampleBox::visibleRange() const {
+  const Pos last = std::min<Pos>(text_.lineCount() - 1, firstLine_ + visibleLines() - 1);
+  return {text_.lineStart(firstLine_), text_.lineEnd(last)};
 }
 
 void SampleBox::placeCaret() {
@@ -223,6 +250,35 @@ void SampleBox::placeCaret() {
   const Pos line = text_.lineOf(text_.cursor());
   SetCaretPos(area.left + xAt(text_.cursor()) - scrolledX_,
               area.top + static_cast<int>(line - firstLine_) * lineHeight_);
+}
+
+void SampleBox::cursorMoved() {
+  ensureCursorVisible();
+  placeCaret();
+  InvalidateRect(box_, nullptr, FALSE);
+  accessibility_.selectionChanged();
+}
+
+// The input method's composition and candidate windows stand at the caret,
+// so that the characters being composed appear where they will be typed.
+void SampleBox::placeComposition() {
+  HIMC context = ImmGetContext(box_);
+  if (context == nullptr) return;
+  const RECT caret = characterRect(text_.cursor());
+  COMPOSITIONFORM composition{};
+  composition.dwStyle = CFS_POINT;
+  composition.ptCurrentPos = {caret.left, caret.top};
+  ImmSetCompositionWindow(context, &composition);
+  CANDIDATEFORM candidate{};
+  candidate.dwIndex = 0;
+  candidate.dwStyle = CFS_CANDIDATEPOS;
+  candidate.ptCurrentPos = {caret.left, caret.bottom};
+  ImmSetCandidateWindow(context, &candidate);
+  if (font_ != nullptr) {
+    LOGFONTW font{};
+    if (GetObjectW(font_, sizeof(font), &font) != 0) ImmSetCompositionFontW(context, &font);
+  }
+  ImmReleaseContext(box_, context);
 }
 
 void SampleBox::edited() {
@@ -240,6 +296,7 @@ void SampleBox::edited() {
   InvalidateRect(box_, nullptr, FALSE);
   SendMessageW(GetParent(box_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box_), EN_CHANGE),
                reinterpret_cast<LPARAM>(box_));
+  accessibility_.textChanged();
 }
 
 template <typename Edit>
@@ -253,19 +310,11 @@ void SampleBox::edit(Pos size, Edit edit) {
 
 void SampleBox::moveCursor(Pos position, bool keepAnchor) {
   text_.moveCursor(position, keepAnchor);
-  ensureCursorVisible();
-  placeCaret();
-  InvalidateRect(box_, nullptr, FALSE);
+  cursorMoved();
 }
 
 void SampleBox::copy() const {
-  if (!text_.hasSelection()) return;
-  std::wstring text;
-  for (const char16_t c : text_.selectedText()) {
-    if (c == u'\n') text += L'\r';
-    text += static_cast<wchar_t>(c);
-  }
-  SetClipboardText(box_, text);
+  if (text_.hasSelection()) SetClipboardText(box_, WithCrLf(text_.selectedText()));
 }
 
 void SampleBox::paste() {
@@ -280,16 +329,6 @@ void SampleBox::paste() {
   }
   CloseClipboard();
   edit(static_cast<Pos>(pasted.size()), [&] { text_.insert(pasted); });
-}
-
-std::wstring SampleBox::textWithCrLf() const {
-  std::wstring text;
-  text.reserve(text_.text().size() + static_cast<std::size_t>(text_.lineCount()));
-  for (const char16_t c : text_.text()) {
-    if (c == u'\n') text += L'\r';
-    text += static_cast<wchar_t>(c);
-  }
-  return text;
 }
 
 // The keys a box uses itself; others go on to the window.
@@ -534,7 +573,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(text_.size() + text_.lineCount() - 1);
     case WM_GETTEXT: {
       if (wParam == 0) return 0;
-      const std::wstring text = textWithCrLf();
+      const std::wstring text = WithCrLf(text_.text());
       const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
       auto* out = reinterpret_cast<wchar_t*>(lParam);
       text.copy(out, n);
@@ -574,10 +613,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return p;
       };
-      text_.select(toPos(static_cast<LPARAM>(static_cast<int>(wParam))), toPos(lParam));
-      ensureCursorVisible();
-      placeCaret();
-      InvalidateRect(box_, nullptr, FALSE);
+      select(toPos(static_cast<LPARAM>(static_cast<int>(wParam))), toPos(lParam));
       return 0;
     }
     case EM_GETSEL: {
@@ -680,6 +716,14 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       updateScrollBars();
       scrollTo(firstLine_, scrolledX_);
       return 0;
+    case WM_GETOBJECT: {
+      LRESULT object = 0;
+      if (accessibility_.answer(wParam, lParam, &object)) return object;
+      break;
+    }
+    case WM_IME_STARTCOMPOSITION:
+      placeComposition();
+      break;
     case WM_ERASEBKGND:
       return 1;  // painting fills the whole box
     case WM_PAINT:
@@ -707,6 +751,26 @@ LRESULT CALLBACK SampleBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace
+
+namespace {
+
+SampleBox* FromWindow(HWND box) {
+  wchar_t className[32] = {};
+  GetClassNameW(box, className, 32);
+  if (std::wstring_view(className) != kSampleBoxClass) return nullptr;
+  return reinterpret_cast<SampleBox*>(GetWindowLongPtrW(box, 0));
+}
+
+}  // namespace
+
+void SetSampleBoxName(HWND box, std::wstring name) {
+  if (SampleBox* self = FromWindow(box)) self->setAccessibleName(std::move(name));
+}
+
+IRawElementProviderSimple* SampleBoxProvider(HWND box) {
+  SampleBox* self = FromWindow(box);
+  return self != nullptr ? self->provider() : nullptr;
+}
 
 bool RegisterSampleBox(HINSTANCE instance) {
   static const ATOM registered = [instance] {

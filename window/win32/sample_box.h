@@ -2,6 +2,10 @@
 #define MWU_WINDOW_WIN32_SAMPLE_BOX_H
 
 #include <windows.h>
+// The other Windows headers need <windows.h> first.
+#include <uiautomationcore.h>
+
+#include <string>
 
 namespace mwu::win32 {
 
@@ -10,7 +14,10 @@ namespace mwu::win32 {
 // screen are measured and drawn). It answers the edit box's messages that a
 // dialog, a test or a screen reader uses: WM_SETTEXT, WM_GETTEXT and
 // WM_GETTEXTLENGTH (lines separated by CR LF), WM_SETFONT, WM_PASTE,
-// WM_COPY, WM_CUT, WM_CLEAR, WM_UNDO, EM_SETSEL and EM_GETSEL.
+// WM_COPY, WM_CUT, WM_CLEAR, WM_UNDO, EM_SETSEL and EM_GETSEL; and
+// WM_GETOBJECT, so that screen readers read and edit it through UI
+// Automation (an Edit with the Value and Text patterns) or MSAA (a text whose
+// value is the column), and the input method composes at the caret.
 //
 // Editing is what an edit box offers: typing, Backspace and Delete, Enter for
 // a new line, the arrow keys, Home, End, Page Up and Down (with Ctrl and
@@ -21,6 +28,14 @@ inline constexpr wchar_t kSampleBoxClass[] = L"MwuSampleBox";
 
 // Registers the class (once per process).
 bool RegisterSampleBox(HINSTANCE instance);
+
+// What screen readers call the box: the heading above it.
+void SetSampleBoxName(HWND box, std::wstring name);
+
+// The box's UI Automation provider, a new reference (null for another
+// window): what the box hands UI Automation on WM_GETOBJECT, for a client in
+// this process that cannot reach it through UI Automation itself.
+IRawElementProviderSimple* SampleBoxProvider(HWND box);
 
 }  // namespace mwu::win32
 

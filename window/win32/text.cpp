@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace mwu::win32 {
@@ -36,6 +37,16 @@ std::string Narrow(std::wstring_view utf16) {
     out.resize(at + static_cast<std::size_t>(n));
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), in, out.data() + at, n, nullptr, nullptr);
     utf16.remove_prefix(size);
+  }
+  return out;
+}
+
+std::wstring WithCrLf(std::u16string_view text) {
+  std::wstring out;
+  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')));
+  for (const char16_t c : text) {
+    if (c == u'\n') out += L'\r';
+    out += static_cast<wchar_t>(c);
   }
   return out;
 }

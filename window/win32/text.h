@@ -14,6 +14,10 @@ namespace mwu::win32 {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
+// `text` (UTF-16, lines separated by LF) with CR LF between lines, as edit
+// boxes and the clipboard have it.
+std::wstring WithCrLf(std::u16string_view text);
+
 // Puts `text` on the clipboard as Unicode text, on behalf of `owner`.
 void SetClipboardText(HWND owner, std::wstring_view text);
 

@@ -5,12 +5,14 @@ enable_language(RC)
 add_library(mwu_win32 STATIC
   win32/form1.cpp win32/form1.h
   win32/sample_box.cpp win32/sample_box.h
+  win32/sample_box_accessible.cpp win32/sample_box_accessible.h win32/uia.h
+  win32/wait_cursor.h
   win32/text.cpp win32/text.h
   win32/handles.h
 )
 target_compile_definitions(mwu_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                             _WIN32_WINNT=0x0601 WINVER=0x0601)
-target_link_libraries(mwu_win32 PUBLIC mwu_form comctl32 gdi32 user32 ole32 oleacc uuid
+target_link_libraries(mwu_win32 PUBLIC mwu_form comctl32 gdi32 user32 imm32 ole32 oleacc oleaut32 uuid
                       PRIVATE mwu_warnings)
 
 string(REPLACE "." "," version_commas "${PROJECT_VERSION},0")
