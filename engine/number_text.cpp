@@ -209,6 +209,86 @@ double ReadNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+Reading CheckReading(std::string_view text) {
+  using Kind = Reading::Kind;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  auto skip = [&] {
+    while (i < n && IsIgnored(text[i])) ++i;
+  };
+  auto digit = [&] { return i < n && IsDigit(text[i]); };
+  // Digits, each followed by what ReadNumber skips; `end` goes past the last.
+  std::size_t end = 0;
+  auto digits = [&] {
+    std::size_t count = 0;
+    for (; digit(); ++count) {
+      end = ++i;
+      skip();
+    }
+    return count;
+  };
+
+  skip();
+  if (i == n) return {Kind::Empty, {}, 0, 0};
+  const std::size_t start = i;
+  if (text[i] == '+' || text[i] == '-') {
+    ++i;
+    skip();
+  }
+  std::size_t count = digits();
+  if (i < n && text[i] == '.') {
+    const std::size_t point = i;
+    ++i;
+    skip();
+    if (digit()) {
+      count += digits();
+    } else {
+      i = point;
+    }
+  }
+  if (count == 0) return {Kind::NoNumber, {}, 0, 0};
+  const std::size_t mantissaEnd = end;
+  bool exponent = false;
+  if (i < n && IsExponentLetter(text[i])) {
+    ++i;
+    skip();
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+      skip();
+    }
+    exponent = digits() > 0;
+  }
+
+  Reading reading;
+  std::string_view rest = text.substr(end);
+  while (!rest.empty() && IsIgnored(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && IsIgnored(rest.back())) rest.remove_suffix(1);
+  if (!rest.empty()) {
+    reading.kind = Kind::TextAfter;
+    reading.unread = rest;
+    return reading;
+  }
+  for (std::size_t k = start; k < end; ++k) {
+    if (text[k] == ' ' || text[k] == '\n') ++reading.blanksInside;
+    if (text[k] == '\t') ++reading.tabsInside;
+  }
+  if (reading.blanksInside + reading.tabsInside > 0) {
+    reading.kind = Kind::BlanksInside;
+    return reading;
+  }
+  // Only an exponent or hundreds of digits can leave the double range.
+  if (exponent || count > 300) {
+    const double value = ReadNumber(text);
+    const std::string_view mantissa = text.substr(start, mantissaEnd - start);
+    if (std::isinf(value)) {
+      reading.kind = Kind::TooLarge;
+    } else if (value == 0.0 && mantissa.find_first_of("123456789") != std::string_view::npos) {
+      reading.kind = Kind::TooSmall;
+    }
+  }
+  return reading;
+}
+
 std::string FormatNumber(double value) {
   std::string out(1, std::signbit(value) && value != 0.0 ? '-' : ' ');
   if (std::isnan(value)) return " NaN";

@@ -23,6 +23,29 @@ namespace mwu {
 // returns NaN.
 [[nodiscard]] double ReadNumber(std::string_view text);
 
+// Whether a value text was read as the user typed it. It was when every byte
+// of it, apart from blanks and tabs at its start and its end, belongs to the
+// number that ReadNumber reads, that number has a digit, and its value is
+// what its digits say (neither beyond the double range nor a non-zero value
+// read as 0). Otherwise `kind` says why, from the first of these that holds:
+// - Empty: nothing but blanks and tabs; reads as 0.
+// - NoNumber: no digit where the number would start ("n/a", "-", "."); 0.
+// - TextAfter: the number ends before the text does ("1,5", "12kg", "5.",
+//   "1e"); `unread` is what follows it, without blanks or tabs at its ends.
+// - BlanksInside: blanks or tabs between the number's characters were
+//   skipped ("4<TAB>5" reads as 45, "1 000" as 1000); how many of each.
+// - TooLarge: reads as infinity. TooSmall: non-zero digits read as 0.
+// Reads the text once, as ReadNumber does; ReadNumber itself only for the
+// rare text with an exponent or hundreds of digits.
+struct Reading {
+  enum class Kind { AsTyped, Empty, NoNumber, TextAfter, BlanksInside, TooLarge, TooSmall };
+  Kind kind = Kind::AsTyped;
+  std::string_view unread;  // TextAfter: points into the checked text
+  int blanksInside = 0;
+  int tabsInside = 0;
+};
+[[nodiscard]] Reading CheckReading(std::string_view valueText);
+
 // Writes `value` the way every result box and rank suffix shows it.
 //
 // The first character is the sign position: a blank for zero (also -0) and

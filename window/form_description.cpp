@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace mwu::form {
 
@@ -62,6 +63,147 @@ std::string PValueText(const TestResult& result) {
            " from the normal deviate (samples too large for the exact distribution)";
   }
   return text + (significant ? ": significant at P <= 0.05" : ": not significant at P <= 0.05");
+}
+
+namespace {
+
+// A value text as a note quotes it: without blanks at its ends, control
+// characters as their visible pictures (a tab as U+2409), at most 24
+// characters.
+std::string Quoted(std::string_view value) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  constexpr std::size_t kShownCharacters = 24;
+  std::string out = "\"";
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if ((c & 0xC0) != 0x80 && ++characters > kShownCharacters) {
+      out += "\u2026";
+      break;
+    }
+    if (c < 0x20) {
+      out += "\xE2\x90";  // U+2400 + c, the control picture
+      out += static_cast<char>(0x80 + c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string ReadValue(std::string_view value) {
+  const double number = ReadNumber(value);
+  if (std::isinf(number)) return number > 0 ? "infinity" : "minus infinity";
+  std::string text = FormatNumber(number);
+  if (text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string Plural(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Calls `line(text, index)` for every line of a sample text, split as its
+// entries are made.
+template <typename Line>
+void ForEachLine(std::string_view sample, Line line) {
+  std::size_t start = 0;
+  for (long long index = 0; start < sample.size(); ++index) {
+    std::size_t end = start;
+    while (end < sample.size() && sample[end] != '\r' && sample[end] != '\n') ++end;
+    line(sample.substr(start, end - start), index);
+    if (end == sample.size()) break;
+    start = end + 1;
+    if (sample[end] == '\r' && start < sample.size() && sample[start] == '\n') ++start;
+  }
+}
+
+}  // namespace
+
+std::string ReadingNote(std::string_view valueText) {
+  using Kind = Reading::Kind;
+  const Reading reading = CheckReading(valueText);
+  if (reading.kind == Kind::AsTyped) return {};
+  const std::string read = "Read as " + ReadValue(valueText) + ": ";
+  switch (reading.kind) {
+    case Kind::Empty:
+      return read + "the line is empty";
+    case Kind::NoNumber:
+      return read + "no number in " + Quoted(valueText);
+    case Kind::TextAfter:
+      return read + Quoted(reading.unread) + " after the number was not read";
+    case Kind::BlanksInside: {
+      const int both = reading.blanksInside + reading.tabsInside;
+      const char* what = reading.tabsInside == 0     ? (both == 1 ? "blank" : "blanks")
+                         : reading.blanksInside == 0 ? (both == 1 ? "tab" : "tabs")
+                                                     : "blanks and tabs";
+      return read + "the " + what + " inside the number " + (both == 1 ? "was" : "were") +
+             " ignored";
+    }
+    case Kind::TooLarge:
+      return read + "too large for a number";
+    default:
+      return read + "too small for a number";
+  }
+}
+
+std::string_view EntryValue(std::string_view entry) {
+  // A ranked entry ends in " : T : rank"; before ranking, in " : T".
+  std::size_t end = display::SuffixStart(entry);
+  if (end == entry.size() && entry.size() >= 4 && entry.substr(entry.size() - 4, 3) == " : ") {
+    end = entry.size() - 4;
+  }
+  return entry.substr(0, end);
+}
+
+Colour MisreadColour(Colour background) {
+  const int lightness =
+      (background.red * 299 + background.green * 587 + background.blue * 114) / 1000;
+  return lightness >= 128 ? Colour{176, 58, 0} : Colour{255, 169, 77};
+}
+
+UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB) {
+  constexpr std::size_t kListed = 3;
+  UnreadValues unread;
+  std::vector<std::string> listed;
+  auto check = [&](std::string_view sample, char tag, long long& count, bool& empty) {
+    ForEachLine(sample, [&](std::string_view value, long long index) {
+      const Reading reading = CheckReading(value);
+      if (reading.kind != Reading::Kind::Empty) empty = false;
+      if (reading.kind == Reading::Kind::AsTyped) return;
+      ++count;
+      if (listed.size() < kListed) {
+        const std::string what = reading.kind == Reading::Kind::Empty ? "empty" : Quoted(value);
+        listed.push_back(std::string("sample ") + tag + " line " + std::to_string(index + 1) +
+                         " (" + what + ", read as " + ReadValue(value) + ")");
+      }
+    });
+  };
+  check(sampleA, 'A', unread.countA, unread.emptyA);
+  check(sampleB, 'B', unread.countB, unread.emptyB);
+  const long long total = unread.countA + unread.countB;
+  if (total == 0) return unread;
+  unread.summary = Plural(total, "value", "values") + " not read as typed: ";
+  for (std::size_t i = 0; i < listed.size(); ++i) unread.summary += (i ? ", " : "") + listed[i];
+  if (total > static_cast<long long>(listed.size())) {
+    unread.summary +=
+        ", and " + std::to_string(total - static_cast<long long>(listed.size())) + " more";
+  }
+  return unread;
+}
+
+std::string VerdictNote(const TestResult& result, const UnreadValues& unread) {
+  std::string note;
+  if (unread.emptyA && unread.emptyB) {
+    note = "Samples A and B are empty";
+  } else if (unread.emptyA || unread.emptyB) {
+    note = unread.emptyA ? "Sample A is empty" : "Sample B is empty";
+  } else {
+    note = PValueText(result);
+  }
+  if (!unread.summary.empty()) note += (note.empty() ? "" : "\n") + unread.summary;
+  return note;
 }
 
 }  // namespace mwu::form

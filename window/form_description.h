@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/u_test.h"
+#include "window/display.h"
 
 namespace mwu::form {
 
@@ -151,6 +152,41 @@ std::array<Shown, 8> ShownResult(const TestResult& result);
 // and whether it is significant. Four significant digits; below 0.0001,
 // "P < 0.0001". Empty when a sample is empty.
 std::string PValueText(const TestResult& result);
+
+// Values that were not read as the user typed them (see CheckReading).
+
+// What a list row says of a value text that was not read as typed, beginning
+// "Read as" and the number as FormatNumber writes it without its sign blank:
+// "Read as 1: \",5\" after the number was not read", "Read as 0: the line is
+// empty". Empty for a value read as typed.
+std::string ReadingNote(std::string_view valueText);
+
+// The value text of a list entry: the entry without its tag and rank.
+std::string_view EntryValue(std::string_view entry);
+
+// The colour that marks such a row (its value text and a bar in its margin),
+// readable on `background`: a dark orange on a light list, a light one on a
+// dark list.
+Colour MisreadColour(Colour background);
+
+// The values of the two samples that were not read as typed, found line by
+// line as the entries are made: one pass over the texts, at the speed of
+// reading them.
+struct UnreadValues {
+  long long countA = 0;
+  long long countB = 0;
+  bool emptyA = true;  // no line holds anything but blanks and tabs
+  bool emptyB = true;
+  // "3 values not read as typed: sample A line 4 (\"1,5\", read as 1), ...",
+  // the first few with 1-based line numbers; empty when there are none.
+  std::string summary;
+};
+UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB);
+
+// The verdict box's tooltip and accessible description: PValueText, or
+// "Sample A is empty" (B, both) in its place when a sample holds no value;
+// then, on a line of its own, the summary of values not read as typed.
+std::string VerdictNote(const TestResult& result, const UnreadValues& unread);
 
 }  // namespace mwu::form
 

@@ -115,6 +115,92 @@ INSTANTIATE_TEST_SUITE_P(
 // but writing it must still give a sign position and a word. The largest
 // doubles, rounded to 15 digits, lie beyond the double range and read back
 // as infinity (found by fuzzing).
+struct CheckCase {
+  std::string text;
+  Reading::Kind kind;
+  std::string unread;  // TextAfter
+  int blanks = 0;      // BlanksInside
+  int tabs = 0;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class CheckReadingTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckReadingTest, SaysWhetherTheValueWasReadAsTyped) {
+  const CheckCase& c = GetParam();
+  const Reading r = CheckReading(c.text);
+  EXPECT_EQ(r.kind, c.kind);
+  EXPECT_EQ(std::string(r.unread), c.unread);
+  EXPECT_EQ(r.blanksInside, c.blanks);
+  EXPECT_EQ(r.tabsInside, c.tabs);
+}
+
+using K = Reading::Kind;
+const std::string kHuge = "1" + std::string(400, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CheckReadingTest,
+    ::testing::Values(
+        // Read as typed: blanks and tabs at the ends do not matter.
+        CheckCase{"7", K::AsTyped, ""}, CheckCase{" 7 ", K::AsTyped, ""},
+        CheckCase{"\t-2\t", K::AsTyped, ""}, CheckCase{"1e3", K::AsTyped, ""},
+        CheckCase{"2.50", K::AsTyped, ""}, CheckCase{".5", K::AsTyped, ""},
+        CheckCase{"+1.5D-2", K::AsTyped, ""},
+        // Nothing to read.
+        CheckCase{"", K::Empty, ""}, CheckCase{" \t ", K::Empty, ""},
+        CheckCase{"n/a", K::NoNumber, ""}, CheckCase{"Weight", K::NoNumber, ""},
+        CheckCase{"-", K::NoNumber, ""}, CheckCase{".", K::NoNumber, ""},
+        // A Unicode minus (U+2212) is not a sign.
+        CheckCase{"\xE2\x88\x92"
+                  "3",
+                  K::NoNumber, ""},
+        // The number stops before the text does.
+        CheckCase{"1,5", K::TextAfter, ",5"}, CheckCase{"12kg", K::TextAfter, "kg"},
+        CheckCase{"8 mg", K::TextAfter, "mg"}, CheckCase{"5.", K::TextAfter, "."},
+        CheckCase{"1e", K::TextAfter, "e"}, CheckCase{"1e+ ", K::TextAfter, "e+"},
+        CheckCase{"5\r", K::TextAfter, "\r"},
+        // A no-break space (U+00A0) is not a blank; nor is a Unicode digit.
+        CheckCase{"1\xC2\xA0"
+                  "000",
+                  K::TextAfter,
+                  "\xC2\xA0"
+                  "000"},
+        CheckCase{"4\xD9\xA3", K::TextAfter, "\xD9\xA3"},
+        // Blanks and tabs inside the number are skipped.
+        CheckCase{"4\t5", K::BlanksInside, "", 0, 1}, CheckCase{"1 000", K::BlanksInside, "", 1},
+        CheckCase{"1 2 3", K::BlanksInside, "", 2}, CheckCase{"- 5", K::BlanksInside, "", 1},
+        // Out of range.
+        CheckCase{kHuge, K::TooLarge, ""}, CheckCase{"-1e999", K::TooLarge, ""},
+        CheckCase{"1e-999", K::TooSmall, ""}, CheckCase{"0e-999", K::AsTyped, ""}));
+
+// Where the check says a text was read as typed, an independent parser reads
+// all of it (without the blanks at its ends) to the same number.
+TEST(CheckReading, AsTypedMeansEveryByteWasRead) {
+  std::mt19937 rng(11);
+  const std::string alphabet = "0123456789.+-eEdD ,x\t";
+  int clean = 0;
+  for (int round = 0; round < 200000; ++round) {
+    std::string text;
+    const int length = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < length; ++k) text += alphabet[rng() % alphabet.size()];
+    if (CheckReading(text).kind != Reading::Kind::AsTyped) continue;
+    ++clean;
+    std::string plain = text;
+    plain.erase(0, plain.find_first_not_of(" \t"));
+    plain.erase(plain.find_last_not_of(" \t") + 1);
+    if (plain.front() == '+') plain.erase(0, 1);
+    for (char& c : plain) {
+      if (c == 'd' || c == 'D') c = 'e';
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    ASSERT_EQ(end, plain.data() + plain.size()) << '"' << text << '"';
+    EXPECT_EQ(value, ReadNumber(text)) << '"' << text << '"';
+  }
+  EXPECT_GT(clean, 1000);
+}
+
 TEST(FormatNumber, InfinitiesAndTheLargestDoubles) {
   EXPECT_EQ(FormatNumber(kInf), " Inf");
   EXPECT_EQ(FormatNumber(-kInf), "-Inf");

@@ -369,7 +369,7 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
 
   SetWindowTextW(control("Text1"), L"");
   clickCompute();
-  EXPECT_EQ(form_->toolTip(control("Text10")), L"");
+  EXPECT_EQ(form_->toolTip(control("Text10")), L"Sample A is empty");
 }
 
 std::wstring ClipboardText() {
@@ -415,6 +415,57 @@ TEST_F(Win32Form1Test, ListsCopyOut) {
   ControlKey(list, 'A');
   ControlKey(list, 'C');
   EXPECT_EQ(ClipboardText(), L"1 : A :  1\r\n2 : B :  2\r\n3 : A :  3\r\n" + wide + L" : B :  4");
+}
+
+// What a list row's info tip says, asked for as the list asks its parent.
+std::wstring InfoTip(HWND window, HWND list, int row) {
+  wchar_t buffer[512] = {};
+  NMLVGETINFOTIPW tip{};
+  tip.hdr.hwndFrom = list;
+  tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  tip.hdr.code = LVN_GETINFOTIPW;
+  tip.pszText = buffer;
+  tip.cchTextMax = 512;
+  tip.iItem = row;
+  SendMessageW(window, WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+  return buffer;
+}
+
+// A column with a decimal comma, an empty line and a header: those rows say
+// what was read; the clean rows have no tip (they fit); every figure is what
+// the same column typed as it was read gives. (See the Qt window's test.)
+TEST_F(Win32Form1Test, ValuesNotReadAsTypedAreMarked) {
+  SetWindowTextW(control("Text1"), L"12\r\n1,5\r\n\r\nWeight\r\n7\r\n9\r\n");
+  SetWindowTextW(control("Text2"), L"3\r\n8\r\n");
+  clickCompute();
+  HWND list = control("List1");
+  const std::vector<std::wstring> rows = ItemsOf(list);
+  ASSERT_EQ(rows.size(), 8u);
+  std::vector<std::wstring> notes;
+  for (int row = 0; row < 8; ++row) {
+    const std::wstring tip = InfoTip(window_, list, row);
+    if (!tip.empty()) notes.push_back(rows[static_cast<std::size_t>(row)] + L" | " + tip);
+  }
+  EXPECT_EQ(notes, (std::vector<std::wstring>{
+                       L" : A :  1.5 | Read as 0: the line is empty",
+                       L"Weight : A :  1.5 | Read as 0: no number in \"Weight\"",
+                       L"1,5 : A :  3 | Read as 1: \",5\" after the number was not read"}));
+  const std::wstring tip = form_->toolTip(control("Text10"));
+  const std::wstring summary =
+      L"3 values not read as typed: sample A line 2 (\"1,5\", read as 1), sample A line 3 "
+      L"(empty, read as 0), sample A line 4 (\"Weight\", read as 0)";
+  EXPECT_EQ(tip.substr(tip.find(L"\r\n") + 2), summary);
+
+  std::vector<std::wstring> figures;
+  for (int i = 3; i <= 10; ++i)
+    figures.push_back(TextOf(control(("Text" + std::to_string(i)).c_str())));
+  SetWindowTextW(control("Text1"), L"12\r\n1\r\n0\r\n0\r\n7\r\n9\r\n");
+  clickCompute();
+  for (int i = 3; i <= 10; ++i) {
+    EXPECT_EQ(TextOf(control(("Text" + std::to_string(i)).c_str())),
+              figures[static_cast<std::size_t>(i - 3)]);
+  }
+  EXPECT_EQ(form_->toolTip(control("Text10")), tip.substr(0, tip.find(L"\r\n")));
 }
 
 VARIANT Self() {

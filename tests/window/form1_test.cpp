@@ -93,6 +93,7 @@ class Form1Test : public QObject {
   void aLongValueStaysOnOneLine();
   void verdictCarriesThePValue();
   void listsCopyOut();
+  void valuesNotReadAsTypedAreMarked();
   void exitEndsTheProgram_data();
   void exitEndsTheProgram();
 };
@@ -432,7 +433,49 @@ void Form1Test::verdictCarriesThePValue() {
 
   control<SampleBox>("Text1")->clear();
   clickCompute();
-  QCOMPARE(verdict->toolTip(), QString());
+  QCOMPARE(verdict->toolTip(), "Sample A is empty");
+}
+
+// A pasted column with a decimal comma, an empty line and a header: those
+// three rows are marked and say what was read; the clean rows are as before;
+// every figure is what the same column typed as it was read gives.
+void Form1Test::valuesNotReadAsTypedAreMarked() {
+  control<SampleBox>("Text1")->setText("12\n1,5\n\nWeight\n7\n9\n");
+  control<SampleBox>("Text2")->setText("3\n8\n");
+  clickCompute();
+  auto* list = control<QListView>("List1");
+  const QAbstractItemModel* model = list->model();
+  QStringList notes;
+  QStringList clean;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    const QString description = index.data(Qt::AccessibleDescriptionRole).toString();
+    if (description.isEmpty()) {
+      clean << index.data(Qt::ToolTipRole).toString();
+    } else {
+      QCOMPARE(index.data(Qt::ToolTipRole).toString(), description);
+      notes << index.data().toString() + " | " + description;
+    }
+  }
+  QCOMPARE(notes, QStringList({" : A :  1.5 | Read as 0: the line is empty",
+                               "Weight : A :  1.5 | Read as 0: no number in \"Weight\"",
+                               "1,5 : A :  3 | Read as 1: \",5\" after the number was not read"}));
+  QCOMPARE(clean,
+           QStringList({"3 : B :  4", "7 : A :  5", "8 : B :  6", "9 : A :  7", "12 : A :  8"}));
+  const QString tip = control("Text10")->toolTip();
+  QCOMPARE(tip.section('\n', 1),
+           "3 values not read as typed: sample A line 2 (\"1,5\", read as 1), sample A line 3 "
+           "(empty, read as 0), sample A line 4 (\"Weight\", read as 0)");
+  QCOMPARE(control("Text10")->accessibleDescription(), tip);
+
+  QStringList figures;
+  for (int i = 3; i <= 10; ++i) figures << BoxText(control(QStringLiteral("Text%1").arg(i)));
+  control<SampleBox>("Text1")->setText("12\n1\n0\n0\n7\n9\n");
+  clickCompute();
+  for (int i = 3; i <= 10; ++i) {
+    QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), figures[i - 3]);
+  }
+  QCOMPARE(control("Text10")->toolTip(), tip.section('\n', 0, 0));
 }
 
 // Selected entries copy out whole, one per line, in list order, by Ctrl+C;

@@ -2,11 +2,13 @@
 
 #include <QHelpEvent>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <string_view>
 
 #include "window/display.h"
+#include "window/form_description.h"
 #include "window/qt/entry_list_model.h"
 
 EntryDelegate::EntryDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {
@@ -48,8 +50,37 @@ QSize EntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
   return size;
 }
 
+namespace {
+
+// The warning colour for rows drawn on `base`.
+QColor MisreadColour(const QColor& base) {
+  const mwu::form::Colour c = mwu::form::MisreadColour({static_cast<std::uint8_t>(base.red()),
+                                                        static_cast<std::uint8_t>(base.green()),
+                                                        static_cast<std::uint8_t>(base.blue())});
+  return {c.red, c.green, c.blue};
+}
+
+bool IsMisread(const QModelIndex& index) {
+  return index.data(EntryListModel::MisreadRole).toBool();
+}
+
+}  // namespace
+
+void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  if (!IsMisread(index)) return;
+  // A bar in the row's left margin, beside the value.
+  const QRect bar(option.rect.left(), option.rect.top() + 1, std::max(2, textMargin() - 1),
+                  option.rect.height() - 2);
+  painter->fillRect(bar, MisreadColour(option.palette.color(QPalette::Base)));
+}
+
 void EntryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  if (IsMisread(index)) {
+    option->palette.setColor(QPalette::Text, MisreadColour(option->palette.color(QPalette::Base)));
+  }
   if (option->rect.isEmpty()) return;  // measuring, not drawing
   // The part of the row on screen: from its left edge to the list's right.
   const int visible = std::min(option->rect.right(), view_->viewport()->width() - 1) -
@@ -77,7 +108,7 @@ bool EntryDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   if (event->type() != QEvent::ToolTip) {
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
-  if (!index.isValid() || !isWiderThanList(index)) return false;
+  if (!index.isValid() || (!isWiderThanList(index) && !IsMisread(index))) return false;
   QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view,
                      view->visualRect(index));
   return true;

@@ -10,6 +10,9 @@ class QListView;
 // middle of its value text instead of its end. Rows are as wide as the widest
 // entry (up to a limit), so the list scrolls sideways to show the rest of a
 // long value; hovering over a row that does not fit shows the whole entry.
+// A row whose value was not read as typed stands out: its text in a warning
+// colour and a bar of that colour in its margin; hovering over it says what
+// was read.
 class EntryDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -29,6 +32,8 @@ class EntryDelegate : public QStyledItemDelegate {
 
   [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 

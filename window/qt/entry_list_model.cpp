@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "window/display.h"
+#include "window/form_description.h"
 
 namespace {
 
@@ -42,8 +43,21 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string_view entry = entries_[static_cast<std::size_t>(index.row())];
-  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
-    return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+      break;
+    case Qt::AccessibleDescriptionRole:
+      return FromUtf8(mwu::form::ReadingNote(mwu::form::EntryValue(entry)));
+    case MisreadRole:
+      return mwu::CheckReading(mwu::form::EntryValue(entry)).kind != mwu::Reading::Kind::AsTyped;
+    default:
+      return {};
+  }
+  if (role == Qt::ToolTipRole) {
+    const std::string note = mwu::form::ReadingNote(mwu::form::EntryValue(entry));
+    if (!note.empty()) return FromUtf8(note);
   }
   const mwu::display::ShownEntry shown = mwu::display::ShownPart(entry);
   if (shown.cut)

@@ -9,12 +9,17 @@
 // Shows an EntryList item for item. The model owns the list it shows, so a
 // result stays alive exactly as long as it is on screen; items are converted
 // to text only when a view asks for them, so a list of a million entries
-// appears at once. Each entry is also its row's tooltip.
+// appears at once. Each entry is also its row's tooltip; a row whose value
+// was not read as typed says instead what was read, as its tooltip and its
+// accessible description, and answers true for MisreadRole.
 class EntryListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
   using QAbstractListModel::QAbstractListModel;
+
+  // Whether the row's value was not read as typed (a bool).
+  static constexpr int MisreadRole = Qt::UserRole + 1;
 
   void setEntries(mwu::EntryList entries);
   void clear();

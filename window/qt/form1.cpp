@@ -115,6 +115,8 @@ QWidget* Form1::createControl(int index) {
       label->setWordWrap(c.wrap);
       QPalette palette = label->palette();
       palette.setColor(QPalette::Window, ToQColor(form::kBackground));
+      // Black on the yellow, whatever colours the desktop's theme gives text.
+      palette.setColor(QPalette::WindowText, Qt::black);
       label->setPalette(palette);
       label->setAutoFillBackground(true);
       control = label;
@@ -210,10 +212,12 @@ void Form1::computeClicked() {
   const WaitCursor wait(true);
   for (const ResultList& list : lists_) list.model->clear();
 
-  mwu::TestResult result = mwu::ComputeTest(SampleText(text1_), SampleText(text2_));
+  const std::string sampleA = SampleText(text1_);
+  const std::string sampleB = SampleText(text2_);
+  mwu::TestResult result = mwu::ComputeTest(sampleA, sampleB);
 
   const auto shown = form::ShownResult(result);
-  const QString p = FromUtf8(form::PValueText(result));
+  const QString p = FromUtf8(form::VerdictNote(result, form::FindUnreadValues(sampleA, sampleB)));
   mwu::EntryList* entries[] = {&result.combined, &result.ranksA, &result.ranksB};
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     lists_[i].model->setEntries(std::move(*entries[i]));

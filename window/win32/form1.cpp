@@ -438,7 +438,8 @@ void Form1::onDpiChanged(UINT dpi, const RECT* suggested) {
 
 LRESULT Form1::onColourStatic(HDC dc) {
   SetBkColor(dc, ToColorRef(form::kBackground));
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  // Black on the yellow, whatever colours the desktop's theme gives text.
+  SetTextColor(dc, RGB(0, 0, 0));
   return reinterpret_cast<LRESULT>(background_.get());
 }
 
@@ -462,11 +463,18 @@ void Form1::computeClicked() {
     ListView_SetItemCountEx(lists_[list], 0, 0);
     entries_[list].clear();
   }
-  TestResult result =
-      ComputeTest(Narrow(WindowTextOf(control("Text1"))), Narrow(WindowTextOf(control("Text2"))));
+  const std::string sampleA = Narrow(WindowTextOf(control("Text1")));
+  const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
+  TestResult result = ComputeTest(sampleA, sampleB);
   const auto shown = form::ShownResult(result);
-  const std::wstring p = Widen(form::PValueText(result));
+  std::wstring p;
+  for (const wchar_t c :
+       Widen(form::VerdictNote(result, form::FindUnreadValues(sampleA, sampleB)))) {
+    if (c == L'\n') p += L'\r';
+    p += c;
+  }
   entries_ = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
+  describeMisreadRows();
   for (std::size_t list = 0; list < lists_.size(); ++list) {
     fitListColumn(list);
     ListView_SetItemCountEx(lists_[list], static_cast<int>(entries_[list].size()), 0);
@@ -475,6 +483,36 @@ void Form1::computeClicked() {
   for (const auto& [name, text] : shown) showResult(control(name), text);
   setToolTip(control("Text10"), p);
   SetAccessibleDescription(control("Text10"), p);
+}
+
+// Screen readers read what was read of a value not read as typed as its
+// row's description. Rows are annotated one by one, so only the first few
+// hundred of a list are; the tooltip covers every row.
+void Form1::describeMisreadRows() {
+  constexpr std::size_t kDescribed = 256;
+  IAccPropServices* services = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+    return;
+  }
+  const MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+  for (std::size_t list = 0; list < lists_.size(); ++list) {
+    for (const DWORD child : described_[list]) {
+      services->ClearHwndProps(lists_[list], static_cast<DWORD>(OBJID_CLIENT), child, &description,
+                               1);
+    }
+    described_[list].clear();
+    for (std::size_t row = 0; row < entries_[list].size(); ++row) {
+      if (described_[list].size() == kDescribed) break;
+      const std::string note = form::ReadingNote(form::EntryValue(entries_[list][row]));
+      if (note.empty()) continue;
+      const auto child = static_cast<DWORD>(row + 1);
+      services->SetHwndPropStr(lists_[list], static_cast<DWORD>(OBJID_CLIENT), child,
+                               PROPID_ACC_DESCRIPTION, Widen(note).c_str());
+      described_[list].push_back(child);
+    }
+  }
+  services->Release();
 }
 
 // A result is shown from its first character; a text wider than its box is
@@ -585,10 +623,14 @@ LRESULT Form1::onNotify(NMHDR* header) {
       return 0;
     }
     case LVN_GETINFOTIPW: {
+      // What was read, for a value not read as typed; the whole entry, for
+      // one wider than the list.
       auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
       const auto row = static_cast<std::size_t>(tip->iItem);
-      if (row < entries_[list].size() && tip->cchTextMax > 0 && isWiderThanList(list, row)) {
-        const std::wstring text = entryText(list, row);
+      if (row >= entries_[list].size() || tip->cchTextMax <= 0) return 0;
+      std::wstring text = Widen(form::ReadingNote(form::EntryValue(entries_[list][row])));
+      if (text.empty() && isWiderThanList(list, row)) text = entryText(list, row);
+      if (!text.empty()) {
         const std::size_t n = std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
         text.copy(tip->pszText, n);
         tip->pszText[n] = L'\0';
@@ -667,6 +709,18 @@ LRESULT Form1::onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const int margin = MulDiv(6, static_cast<int>(dpi_), 96);
+  // A value not read as typed: its text in the warning colour, and a bar of
+  // that colour in the row's margin.
+  if (CheckReading(form::EntryValue(entries_[list][row])).kind != Reading::Kind::AsTyped) {
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const form::Colour c =
+        form::MisreadColour({GetRValue(window), GetGValue(window), GetBValue(window)});
+    const COLORREF warning = RGB(c.red, c.green, c.blue);
+    if (!(selected && focused)) SetTextColor(dc, warning);
+    RECT bar{item.left, item.top + 1, item.left + std::max(2, margin / 2), item.bottom - 1};
+    const UniqueBrush brush(CreateSolidBrush(warning));
+    FillRect(dc, &bar, brush.get());
+  }
   const int visible = std::min(item.right, client.right) - item.left - 2 * margin;
   const std::wstring entry = entryText(list, row);
   const std::wstring shown =

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/entry_list.h"
 #include "window/form_description.h"
@@ -60,6 +61,7 @@ class Form1 {
   void load();
   void computeClicked();
   void showResult(HWND box, const std::string& text);
+  void describeMisreadRows();
   void fitListColumn(std::size_t list);
   [[nodiscard]] std::size_t listIndex(HWND list) const;
   [[nodiscard]] std::wstring entryText(std::size_t list, std::size_t row) const;
@@ -72,6 +74,7 @@ class Form1 {
   std::array<HWND, kControlCount> controls_{};
   std::array<HWND, 3> lists_{};  // List1, List2, List3
   std::array<mwu::EntryList, 3> entries_;
+  std::array<std::vector<DWORD>, 3> described_;  // rows annotated with what was read
   std::map<const form::Font*, UniqueFont> fonts_;
   UniqueFont defaultFont_;
   UniqueBrush background_;

@@ -1,0 +1,91 @@
+// What the window says of values that were not read as typed, without a
+// toolkit: the notes of list rows and the verdict box's tooltip.
+
+#include "window/form_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using mwu::form::EntryValue;
+using mwu::form::FindUnreadValues;
+using mwu::form::ReadingNote;
+using mwu::form::VerdictNote;
+
+struct NoteCase {
+  const char* name;
+  std::string value;
+  std::string note;
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadingNoteTest : public testing::TestWithParam<NoteCase> {};
+
+TEST_P(ReadingNoteTest, SaysWhatWasRead) {
+  EXPECT_EQ(ReadingNote(GetParam().value), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadingNoteTest,
+    testing::Values(
+        NoteCase{"Clean", " 2.50 ", ""},
+        NoteCase{"DecimalComma", "1,5", "Read as 1: \",5\" after the number was not read"},
+        NoteCase{"EmptyLine", "", "Read as 0: the line is empty"},
+        NoteCase{"Header", "Weight", "Read as 0: no number in \"Weight\""},
+        NoteCase{"UnicodeMinus",
+                 "\xE2\x88\x92"
+                 "3",
+                 "Read as 0: no number in \"\xE2\x88\x92"
+                 "3\""},
+        NoteCase{"Unit", "-12.5kg", "Read as -12.5: \"kg\" after the number was not read"},
+        NoteCase{"TwoCells", "4\t5", "Read as 45: the tab inside the number was ignored"},
+        NoteCase{"Thousands", "1 000 000",
+                 "Read as 1000000: the blanks inside the number were ignored"},
+        NoteCase{"CarriageReturn", "5\r",
+                 "Read as 5: \"\xE2\x90\x8D\" after the number was not read"},
+        NoteCase{"Infinity", "1" + std::string(400, '0'),
+                 "Read as infinity: too large for a number"},
+        NoteCase{"LongTextCut", "abcdefghijklmnopqrstuvwxyz",
+                 "Read as 0: no number in \"abcdefghijklmnopqrstuvwx\xE2\x80\xA6\""}),
+    [](const testing::TestParamInfo<NoteCase>& info) { return info.param.name; });
+
+TEST(EntryValue, IsTheEntryWithoutTagAndRank) {
+  EXPECT_EQ(EntryValue("1,5 : A :  3"), "1,5");
+  EXPECT_EQ(EntryValue(" : B :  1.5"), "");
+  EXPECT_EQ(EntryValue("7 : A"), "7");
+}
+
+// Line numbers count the sample box's lines from 1; the first three are
+// named, the rest counted.
+TEST(FindUnreadValues, NamesTheFirstFewByLine) {
+  const auto unread = FindUnreadValues("3\r\n1,5\r\n\r\n7\r\n", "Weight\r\n2\r\nn/a\r\nx");
+  EXPECT_EQ(unread.countA, 2);
+  EXPECT_EQ(unread.countB, 3);
+  EXPECT_FALSE(unread.emptyA);
+  EXPECT_EQ(unread.summary,
+            "5 values not read as typed: sample A line 2 (\"1,5\", read as 1), sample A line 3 "
+            "(empty, read as 0), sample B line 1 (\"Weight\", read as 0), and 2 more");
+  EXPECT_EQ(FindUnreadValues("1\r\n2", "3").summary, "");
+}
+
+// A sample with no value, or only empty lines, is named in place of the P
+// value; the line about unread values follows.
+TEST(VerdictNote, NamesAnEmptySampleInPlaceOfThePValue) {
+  const std::string a = "1\r\n2\r\n3";
+  const std::string blanks = "\r\n \r\n";
+  EXPECT_EQ(VerdictNote(mwu::ComputeTest(a, ""), FindUnreadValues(a, "")), "Sample B is empty");
+  EXPECT_EQ(VerdictNote(mwu::ComputeTest("", a), FindUnreadValues("", a)), "Sample A is empty");
+  EXPECT_EQ(VerdictNote(mwu::ComputeTest(a, blanks), FindUnreadValues(a, blanks)),
+            "Sample B is empty\n2 values not read as typed: sample B line 1 (empty, read as 0), "
+            "sample B line 2 (empty, read as 0)");
+  EXPECT_EQ(VerdictNote(mwu::ComputeTest("", ""), FindUnreadValues("", "")),
+            "Samples A and B are empty");
+  // R: wilcox.test(c(1, 2, 3), c(4, 5, 6))$p.value is 0.1
+  EXPECT_EQ(VerdictNote(mwu::ComputeTest(a, "4\r\n5\r\n6"), FindUnreadValues(a, "4\r\n5\r\n6")),
+            "Exact two-sided P = 0.1000: not significant at P <= 0.05");
+}
+
+}  // namespace
