@@ -97,18 +97,14 @@ void SampleText::deleteForward() {
 }
 
 void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge merge) {
-  Edit edit{from, {}, std::u16string(inserted), cursor_, anchor_};
-  const bool kept = to - from + static_cast<Pos>(inserted.size()) < kHistoryLimit;
-  if (kept)
-    edit.removed =
-        text_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  Edit edit{from,      to - from, static_cast<Pos>(inserted.size()), {}, cursor_, anchor_};
+  // A big edit forgets the steps before it first, so that the replaced
+  // column is never held beside older ones.
+  if (edit.big()) forget();
+  edit.held = text_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   apply(from, to - from, inserted);
   cursor_ = anchor_ = from + static_cast<Pos>(inserted.size());
-  if (kept) {
-    remember(std::move(edit), merge);
-  } else {
-    forget();
-  }
+  remember(std::move(edit), merge);
 }
 
 void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
@@ -151,31 +147,36 @@ void SampleText::reindexLines(Pos from, Pos removed, std::u16string_view inserte
 }
 
 // Keeps `edit` for undo; a run of typed characters, or of Backspaces, is one
-// step.
+// step. Ordinary steps share a budget, oldest forgotten first; a big step is
+// the oldest there is, and is never forgotten for them.
 void SampleText::remember(Edit edit, Merge merge) {
+  for (const Edit& undone : redo_) {
+    if (!undone.big()) historyChars_ -= static_cast<Pos>(undone.held.size());
+  }
   redo_.clear();
-  if (merge != Merge::None && merge == lastMerge_ && !undo_.empty()) {
+  if (merge != Merge::None && merge == lastMerge_ && !undo_.empty() && !undo_.back().big()) {
     Edit& last = undo_.back();
-    if (merge == Merge::Typing && last.removed.empty() &&
-        last.at + static_cast<Pos>(last.inserted.size()) == edit.at) {
+    if (merge == Merge::Typing && last.removed == 0 && last.at + last.inserted == edit.at) {
       last.inserted += edit.inserted;
-      historyChars_ += static_cast<Pos>(edit.inserted.size());
       return;
     }
-    if (merge == Merge::Backspace && last.inserted.empty() &&
-        edit.at + static_cast<Pos>(edit.removed.size()) == last.at) {
-      last.removed.insert(0, edit.removed);
+    if (merge == Merge::Backspace && last.inserted == 0 && edit.at + edit.removed == last.at) {
+      last.held.insert(0, edit.held);
+      last.removed += edit.removed;
       last.at = edit.at;
-      historyChars_ += static_cast<Pos>(edit.removed.size());
+      historyChars_ += edit.removed;
       return;
     }
   }
   lastMerge_ = merge;
-  historyChars_ += static_cast<Pos>(edit.removed.size() + edit.inserted.size());
+  if (!edit.big()) historyChars_ += static_cast<Pos>(edit.held.size());
   undo_.push_back(std::move(edit));
-  while (historyChars_ > kHistoryChars && !undo_.empty()) {
-    historyChars_ -= static_cast<Pos>(undo_.front().removed.size() + undo_.front().inserted.size());
-    undo_.pop_front();
+  while (historyChars_ > kHistoryChars) {
+    auto oldest = undo_.begin();
+    if (oldest != undo_.end() && oldest->big()) ++oldest;
+    if (oldest == undo_.end()) break;
+    historyChars_ -= static_cast<Pos>(oldest->held.size());
+    undo_.erase(oldest);
   }
 }
 
@@ -186,30 +187,41 @@ void SampleText::forget() {
   lastMerge_ = Merge::None;
 }
 
-bool SampleText::undo() {
-  if (undo_.empty()) return false;
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  historyChars_ -= static_cast<Pos>(edit.removed.size() + edit.inserted.size());
-  apply(edit.at, static_cast<Pos>(edit.inserted.size()), edit.removed);
-  cursor_ = edit.cursorBefore;
-  anchor_ = edit.anchorBefore;
-  redo_.push_back(std::move(edit));
+bool SampleText::swapStep(std::deque<Edit>& from, std::deque<Edit>& to) {
+  if (from.empty()) return false;
+  Edit edit = std::move(from.back());
+  from.pop_back();
+  const bool undoing = &from == &undo_;
+  if (!edit.big()) historyChars_ -= static_cast<Pos>(edit.held.size());
+  // What is in the box now is what the step will hold next.
+  const Pos inBox = undoing ? edit.inserted : edit.removed;
+  std::u16string taken =
+      text_.substr(static_cast<std::size_t>(edit.at), static_cast<std::size_t>(inBox));
+  apply(edit.at, inBox, edit.held);
+  edit.held = std::move(taken);
+  if (!edit.big()) historyChars_ += static_cast<Pos>(edit.held.size());
+  if (undoing) {
+    cursor_ = edit.cursorBefore;
+    anchor_ = edit.anchorBefore;
+  } else {
+    cursor_ = anchor_ = edit.at + edit.inserted;
+  }
+  to.push_back(std::move(edit));
   lastMerge_ = Merge::None;
   return true;
 }
 
-bool SampleText::redo() {
-  if (redo_.empty()) return false;
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  apply(edit.at, static_cast<Pos>(edit.removed.size()), edit.inserted);
-  cursor_ = anchor_ = edit.at + static_cast<Pos>(edit.inserted.size());
-  historyChars_ += static_cast<Pos>(edit.removed.size() + edit.inserted.size());
-  undo_.push_back(std::move(edit));
-  lastMerge_ = Merge::None;
-  return true;
+SampleText::Pos SampleText::heldChars() const {
+  Pos held = 0;
+  for (const auto* steps : {&undo_, &redo_}) {
+    for (const Edit& step : *steps) held += static_cast<Pos>(step.held.size());
+  }
+  return held;
 }
+
+bool SampleText::undo() { return swapStep(undo_, redo_); }
+
+bool SampleText::redo() { return swapStep(redo_, undo_); }
 
 SampleText::Pos SampleText::nextPosition(Pos position) const {
   if (position >= size()) return size();

@@ -22,11 +22,14 @@ class SampleText {
   // How an edit joins the one before it into one undo step.
   enum class Merge { None, Typing, Backspace };
 
-  // Edits of at least this many characters are not kept for undo: a pasted or
-  // cleared column would otherwise stay in memory as long as the history.
-  static constexpr Pos kHistoryLimit = 1 << 20;
-  // Characters of undo history kept in all; older edits are forgotten first.
-  static constexpr Pos kHistoryChars = 4 * kHistoryLimit;
+  // An edit of at least this many characters (a pasted, cleared or replaced
+  // column) is a big one: it is always undoable, but only as the one step
+  // that undo keeps before it, so that however often a column is replaced,
+  // memory holds no more than the text and one replaced column.
+  static constexpr Pos kBigEdit = 1 << 20;
+  // Characters of undo history kept for ordinary edits; older ones are
+  // forgotten first.
+  static constexpr Pos kHistoryChars = 4 * kBigEdit;
 
   // `text` with every line break (CR LF, CR, LF, U+2028, U+2029) as one LF;
   // every other character as it is.
@@ -67,6 +70,8 @@ class SampleText {
   bool redo();
   [[nodiscard]] bool canUndo() const { return !undo_.empty(); }
   [[nodiscard]] bool canRedo() const { return !redo_.empty(); }
+  // Characters that undo and redo hold, big steps included.
+  [[nodiscard]] Pos heldChars() const;
 
   // Neighbouring positions that never split a surrogate pair, and the ends
   // of the run of non-blank characters around a position.
@@ -111,12 +116,17 @@ class SampleText {
   void setChangeTextLimit(Pos limit) { changeTextLimit_ = limit; }
 
  private:
+  // One step of undo or redo. It holds only the text that is not in the box:
+  // an undo step what the edit removed, a redo step what it inserted; the
+  // other side is in the box, and is taken out of it when the step is used.
   struct Edit {
     Pos at;
-    std::u16string removed;
-    std::u16string inserted;
+    Pos removed;   // characters
+    Pos inserted;  // characters
+    std::u16string held;
     Pos cursorBefore;
     Pos anchorBefore;
+    [[nodiscard]] bool big() const { return removed + inserted >= kBigEdit; }
   };
 
   void replace(Pos from, Pos to, std::u16string_view inserted, Merge merge);
@@ -126,6 +136,8 @@ class SampleText {
   void reindexLines(Pos from, Pos removed, std::u16string_view inserted);
   void remember(Edit edit, Merge merge);
   void forget();
+  // Undoes or redoes the last step of `from`, and keeps it in `to`.
+  bool swapStep(std::deque<Edit>& from, std::deque<Edit>& to);
 
   std::u16string text_;
   std::vector<Pos> starts_{0};  // where each line starts in text_

@@ -277,9 +277,10 @@ TEST_F(Win32Form1Test, AMillionPastedValuesArriveWholeAndAreCounted) {
   EXPECT_EQ(ListView_GetItemCount(control("List1")), 1'000'000);
 }
 
-// Replacing the column again and again keeps no replaced column for undo:
-// the process's memory stays within about one column (4.9 million characters,
-// under 20 MB with its line index) of where it was.
+// Replacing the column again and again keeps only the last replaced column
+// for undo: the process's memory stays within about one column (4.9 million
+// characters, under 20 MB with its line index) of where it was, and undo
+// brings the column back.
 TEST_F(Win32Form1Test, ReplacingAMillionLineColumnIsQuickAndKeepsMemoryBounded) {
   std::wstring first;
   std::wstring second;
@@ -304,9 +305,12 @@ TEST_F(Win32Form1Test, ReplacingAMillionLineColumnIsQuickAndKeepsMemoryBounded) 
   std::printf("three replacements of a million lines: %.2f s; memory %.0f MB, then %.0f MB\n",
               seconds, settled, memory());
   EXPECT_LT(memory() - settled, 40.0);
-  EXPECT_EQ(SendMessageW(control("Text1"), EM_CANUNDO, 0, 0), FALSE);
   EXPECT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(control("Text1"))),
             second.size() + 1'000'000);
+  ASSERT_EQ(SendMessageW(control("Text1"), EM_CANUNDO, 0, 0), TRUE);
+  SendMessageW(control("Text1"), WM_UNDO, 0, 0);
+  EXPECT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(control("Text1"))),
+            first.size() + 1'000'000);
 }
 
 // What a screen reader reads as a control's name or description.

@@ -161,9 +161,9 @@ void SampleBoxTest::pasteKeepsEveryCharacterAndOneBreakPerLine() {
   QCOMPARE(QApplication::clipboard()->text(), box_->text());
 }
 
-// A replaced column's text is not kept for undo, so replacing it again and
-// again costs no more memory than the column itself. One column of 200,000
-// lines is 1.4 million characters: 2.8 MB of text and 1.6 MB of line index.
+// Replacing a column again and again holds no more than the column and the
+// one it replaced, so undo can bring that back. One column of 200,000 lines
+// is 1.4 million characters: 2.8 MB of text and 1.6 MB of line index.
 // Bound: 8 MB of growth over two more replacements, about twice one column;
 // keeping each replaced column would grow by well over that.
 void SampleBoxTest::replacingABigColumnKeepsMemoryBounded() {
@@ -189,10 +189,20 @@ void SampleBoxTest::replacingABigColumnKeepsMemoryBounded() {
 #else
   QVERIFY2(grown < (qint64{8} << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
 #endif
-  QVERIFY(!box_->isUndoAvailable());
 
-  // Ordinary typing after it is kept for undo again.
+  // Typing after it, then undo: the typing, then the replacement.
   QTest::keyClicks(box_.get(), "5");
+  key(Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->text(), second);
+  key(Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->text(), first);
+  key(Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(box_->text(), second);
+
+  // A cleared column comes back.
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_Delete);
+  QCOMPARE(box_->text(), "");
   key(Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(box_->text(), second);
 }

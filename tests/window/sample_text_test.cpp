@@ -147,6 +147,52 @@ TEST(SampleTextChange, EditsReportWhatTheyChanged) {
   EXPECT_EQ(model.lastChange().removedText, u"9");
 }
 
+std::u16string Column(int lines, char16_t digit) {
+  std::u16string text;
+  for (int i = 0; i < lines; ++i) text += std::u16string(6, digit) + u'\n';
+  return text;
+}
+
+// A pasted, cleared or replaced column is always undoable and redoable, and
+// however often a column is replaced, undo holds at most one of them.
+TEST(SampleTextUndo, BigEditsAreUndoneWithBoundedMemory) {
+  constexpr int kLines = 200'000;  // 1.4 million characters: a big edit
+  const std::u16string first = Column(kLines, u'1');
+  SampleText model = Make(u"");
+  model.insert(u"typed");
+  model.selectAll();
+  model.insert(first);  // the paste
+  EXPECT_EQ(model.text(), first);
+  model.selectAll();
+  model.insert(u"");  // the clear
+  EXPECT_EQ(model.text(), u"");
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(model.text(), first);
+  EXPECT_TRUE(model.redo());
+  EXPECT_EQ(model.text(), u"");
+  model.undo();
+
+  for (char16_t digit = u'2'; digit <= u'9'; ++digit) {
+    model.selectAll();
+    model.insert(Column(kLines, digit));  // a replacement
+    EXPECT_LE(model.heldChars(), static_cast<SampleText::Pos>(first.size()));
+  }
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(model.text(), Column(kLines, u'8'));
+  EXPECT_FALSE(model.canUndo());  // the steps before the last big one are gone
+  EXPECT_TRUE(model.redo());
+  EXPECT_EQ(model.text(), Column(kLines, u'9'));
+
+  // Typing after a big edit keeps it undoable, however much is typed.
+  for (int i = 0; i < 3000; ++i) {
+    model.moveCursor(0, false);
+    model.insert(std::u16string(2000, u'x'));
+  }
+  while (model.undo()) {
+  }
+  EXPECT_EQ(model.text(), Column(kLines, u'8'));
+}
+
 // The walk from x to a position and back, with every character 10 wide and
 // a surrogate pair measured whole at its first half.
 TEST(LineWalk, TurnsXIntoPositionsAndBack) {

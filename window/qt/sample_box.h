@@ -19,10 +19,10 @@ class QMenu;
 // Editing is what a plain text box offers: typing, Backspace and Delete,
 // Enter for a new line, the standard moves and selections by keyboard and
 // mouse, cut, copy, paste, select all, undo and redo, and a context menu.
-// Tab moves the focus on. Undo keeps ordinary typing; an edit of more than a
-// million characters (a pasted or cleared column) is done without keeping the
-// text it replaced, so memory stays bounded however often a column is
-// replaced.
+// Tab moves the focus on. Every edit is undoable; a big one (a pasted,
+// cleared or replaced column) is kept as the only step before it, so memory
+// holds no more than the column and the one it replaced, however often a
+// column is replaced.
 class SampleBox : public QAbstractScrollArea {
   Q_OBJECT
 

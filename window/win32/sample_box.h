@@ -22,8 +22,9 @@ namespace mwu::win32 {
 // Editing is what an edit box offers: typing, Backspace and Delete, Enter for
 // a new line, the arrow keys, Home, End, Page Up and Down (with Ctrl and
 // Shift), the mouse, Ctrl+A, C, X, V, Z and Y, and a context menu. Tab moves
-// the focus on. Undo keeps typing; an edit of a million characters or more
-// is not kept, so memory stays bounded however often a column is replaced.
+// the focus on. Every edit is undoable; a big one (a pasted, cleared or
+// replaced column) is kept as the only step before it, so memory holds no
+// more than the column and the one it replaced.
 inline constexpr wchar_t kSampleBoxClass[] = L"MwuSampleBox";
 
 // Registers the class (once per process).
