@@ -76,8 +76,8 @@ std::string Quoted(std::string_view value) {
   constexpr std::size_t kShownCharacters = 24;
   std::string out = "\"";
   std::size_t characters = 0;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
+  for (const char byte : value) {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c & 0xC0) != 0x80 && ++characters > kShownCharacters) {
       out += "\u2026";
       break;

@@ -1,6 +1,7 @@
 #include "window/sample_text.h"
 
 #include <algorithm>
+#include <new>
 
 #include "window/display.h"
 
@@ -32,14 +33,19 @@ std::u16string SampleText::WithLfBreaks(std::u16string_view text) {
 }
 
 void SampleText::setText(std::u16string_view text) {
-  forget();
+  // The new text and its line index are made whole before the old ones go,
+  // so that a failure to allocate leaves the box as it was.
   std::u16string kept = WithLfBreaks(text);
-  recordChange(0, size(), static_cast<Pos>(kept.size()));
-  text_.clear();  // frees the old text before the new one is indexed
-  text_.shrink_to_fit();
-  starts_.assign(1, 0);
-  reindexLines(0, 0, kept);
+  std::vector<Pos> starts{0};
+  starts.reserve(static_cast<std::size_t>(std::count(kept.begin(), kept.end(), u'\n')) + 1);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] == u'\n') starts.push_back(static_cast<Pos>(i) + 1);
+  }
+  Change change = makeChange(0, size(), static_cast<Pos>(kept.size()));
+  forget();
   text_ = std::move(kept);
+  starts_ = std::move(starts);
+  change_ = std::move(change);
   cursor_ = anchor_ = 0;
 }
 
@@ -97,7 +103,7 @@ void SampleText::deleteForward() {
 }
 
 void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge merge) {
-  Edit edit{from,      to - from, static_cast<Pos>(inserted.size()), {}, cursor_, anchor_};
+  Edit edit{from, to - from, static_cast<Pos>(inserted.size()), {}, cursor_, anchor_};
   // A big edit forgets the steps before it first, so that the replaced
   // column is never held beside older ones.
   if (edit.big()) forget();
@@ -107,49 +113,61 @@ void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge m
   remember(std::move(edit), merge);
 }
 
+// Everything that may fail to allocate comes first: the record of the
+// change, the new line index and room for the new text. Then the text
+// changes, which cannot fail; a failure before leaves it as it was.
 void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
-  recordChange(at, removed, static_cast<Pos>(inserted.size()));
-  reindexLines(at, removed, inserted);
+  Change change = makeChange(at, removed, static_cast<Pos>(inserted.size()));
+  const Pos first = lineOf(at);           // unchanged: starts at or before `at`
+  const Pos last = lineOf(at + removed);  // holds the end of the removal
+  const Pos shift = static_cast<Pos>(inserted.size()) - removed;
+  const auto breaks = std::count(inserted.begin(), inserted.end(), u'\n');
+  auto addedStarts = [&](auto add) {
+    for (std::size_t i = 0; i < inserted.size(); ++i) {
+      if (inserted[i] == u'\n') add(at + static_cast<Pos>(i) + 1);
+    }
+  };
+  std::vector<Pos> starts;  // the new index, where the line count changes
+  if (breaks != last - first) {
+    starts.reserve(starts_.size() - static_cast<std::size_t>(last - first) +
+                   static_cast<std::size_t>(breaks));
+    starts.insert(starts.end(), starts_.begin(), starts_.begin() + first + 1);
+    addedStarts([&](Pos p) { starts.push_back(p); });
+    for (auto it = starts_.begin() + last + 1; it != starts_.end(); ++it) {
+      starts.push_back(*it + shift);
+    }
+  }
+  text_.reserve(text_.size() - static_cast<std::size_t>(removed) + inserted.size());
+
+  if (breaks == last - first) {
+    auto next = starts_.begin() + first + 1;
+    addedStarts([&](Pos p) { *next++ = p; });
+    std::for_each(next, starts_.end(), [shift](Pos& s) { s += shift; });
+  } else {
+    starts_ = std::move(starts);
+  }
   text_.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), inserted);
+  change_ = std::move(change);
   if (text_.capacity() > 2 * text_.size() + 1024) text_.shrink_to_fit();
 }
 
-void SampleText::recordChange(Pos at, Pos removed, Pos inserted) {
-  change_.at = at;
-  change_.removed = removed;
-  change_.inserted = inserted;
-  change_.removedText.assign(textOf({at, at + std::min(removed, changeTextLimit_)}));
-}
-
-// Brings the line index up to date for replacing `removed` characters at
-// `from` with `inserted`; called before text_ changes.
-void SampleText::reindexLines(Pos from, Pos removed, std::u16string_view inserted) {
-  const Pos first = lineOf(from);           // unchanged: starts at or before `from`
-  const Pos last = lineOf(from + removed);  // holds the end of the removal
-  const Pos shift = static_cast<Pos>(inserted.size()) - removed;
-  std::vector<Pos> added;
-  for (std::size_t i = 0; i < inserted.size(); ++i) {
-    if (inserted[i] == u'\n') added.push_back(from + static_cast<Pos>(i) + 1);
-  }
-  const auto begin = starts_.begin() + first + 1;
-  const auto end = starts_.begin() + last + 1;
-  std::for_each(end, starts_.end(), [shift](Pos& s) { s += shift; });
-  if (static_cast<Pos>(added.size()) == end - begin) {
-    std::copy(added.begin(), added.end(), begin);
-    return;
-  }
-  std::vector<Pos> starts;
-  starts.reserve(starts_.size() - static_cast<std::size_t>(end - begin) + added.size());
-  starts.insert(starts.end(), starts_.begin(), begin);
-  starts.insert(starts.end(), added.begin(), added.end());
-  starts.insert(starts.end(), end, starts_.end());
-  starts_ = std::move(starts);
+SampleText::Change SampleText::makeChange(Pos at, Pos removed, Pos inserted) const {
+  return {at, removed, inserted,
+          std::u16string(textOf({at, at + std::min(removed, changeTextLimit_)}))};
 }
 
 // Keeps `edit` for undo; a run of typed characters, or of Backspaces, is one
 // step. Ordinary steps share a budget, oldest forgotten first; a big step is
 // the oldest there is, and is never forgotten for them.
 void SampleText::remember(Edit edit, Merge merge) {
+  try {
+    keep(std::move(edit), merge);
+  } catch (const std::bad_alloc&) {
+    forget();  // the edit is made; only the steps to undo it are lost
+  }
+}
+
+void SampleText::keep(Edit edit, Merge merge) {
   for (const Edit& undone : redo_) {
     if (!undone.big()) historyChars_ -= static_cast<Pos>(undone.held.size());
   }
@@ -189,25 +207,34 @@ void SampleText::forget() {
 
 bool SampleText::swapStep(std::deque<Edit>& from, std::deque<Edit>& to) {
   if (from.empty()) return false;
+  const bool undoing = &from == &undo_;
+  {
+    // What is in the box now is what the step will hold next; until the
+    // text has changed, the step stays where it is.
+    Edit& last = from.back();
+    const Pos inBox = undoing ? last.inserted : last.removed;
+    std::u16string taken =
+        text_.substr(static_cast<std::size_t>(last.at), static_cast<std::size_t>(inBox));
+    apply(last.at, inBox, last.held);
+    if (!last.big()) {
+      historyChars_ += static_cast<Pos>(taken.size()) - static_cast<Pos>(last.held.size());
+    }
+    last.held = std::move(taken);
+  }
   Edit edit = std::move(from.back());
   from.pop_back();
-  const bool undoing = &from == &undo_;
-  if (!edit.big()) historyChars_ -= static_cast<Pos>(edit.held.size());
-  // What is in the box now is what the step will hold next.
-  const Pos inBox = undoing ? edit.inserted : edit.removed;
-  std::u16string taken =
-      text_.substr(static_cast<std::size_t>(edit.at), static_cast<std::size_t>(inBox));
-  apply(edit.at, inBox, edit.held);
-  edit.held = std::move(taken);
-  if (!edit.big()) historyChars_ += static_cast<Pos>(edit.held.size());
   if (undoing) {
     cursor_ = edit.cursorBefore;
     anchor_ = edit.anchorBefore;
   } else {
     cursor_ = anchor_ = edit.at + edit.inserted;
   }
-  to.push_back(std::move(edit));
   lastMerge_ = Merge::None;
+  try {
+    to.push_back(std::move(edit));
+  } catch (const std::bad_alloc&) {
+    forget();  // the step is made; only the way back is lost
+  }
   return true;
 }
 

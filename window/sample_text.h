@@ -3,7 +3,9 @@
 
 // What a sample box holds and how it is edited, for every toolkit: the text
 // as one UTF-16 string with LF between lines and an index of where each line
-// starts, the cursor and the selection, and undo. A box stays instant at a
+// starts, the cursor and the selection, and undo. An edit that runs out of
+// memory throws std::bad_alloc and leaves the text as it was (its undo
+// history may be forgotten). A box stays instant at a
 // million lines because nothing here walks the whole text for an edit except
 // to copy it, and the toolkit measures and draws only the lines on screen.
 
@@ -131,10 +133,10 @@ class SampleText {
 
   void replace(Pos from, Pos to, std::u16string_view inserted, Merge merge);
   void apply(Pos at, Pos removed, std::u16string_view inserted);
-  void recordChange(Pos at, Pos removed, Pos inserted);
+  [[nodiscard]] Change makeChange(Pos at, Pos removed, Pos inserted) const;
   [[nodiscard]] bool isWordBoundary(Pos position) const;
-  void reindexLines(Pos from, Pos removed, std::u16string_view inserted);
   void remember(Edit edit, Merge merge);
+  void keep(Edit edit, Merge merge);
   void forget();
   // Undoes or redoes the last step of `from`, and keeps it in `to`.
   bool swapStep(std::deque<Edit>& from, std::deque<Edit>& to);

@@ -108,7 +108,7 @@ class SampleBoxAccessible : public QAccessibleWidget,
 
   [[nodiscard]] QRect characterRect(int offset) const override {
     const QRect inBox = box()->characterRect(clamped(offset));
-    return QRect(box()->viewport()->mapToGlobal(inBox.topLeft()), inBox.size());
+    return {box()->viewport()->mapToGlobal(inBox.topLeft()), inBox.size()};
   }
   [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
     const QPoint inBox = box()->viewport()->mapFromGlobal(point);
