@@ -206,4 +206,32 @@ std::string VerdictNote(const TestResult& result, const UnreadValues& unread) {
   return note;
 }
 
+std::string WithThousands(long long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  }
+  return (n < 0 ? "-" : "") + digits;
+}
+
+std::string OutOfMemoryText(FailedStep step, char sample, long long count) {
+  const std::string box = std::string("sample ") + sample;
+  std::string text;
+  switch (step) {
+    case FailedStep::Paste:
+      text = "Not enough memory to paste " + WithThousands(count) + (count == 1 ? " line" : " lines") +
+             " into " + box + ". The box holds what it held before.";
+      break;
+    case FailedStep::Edit:
+      text = "Not enough memory for this edit of " + box + ". The box holds what it held before.";
+      break;
+    case FailedStep::Compute:
+      text = "Not enough memory to compute with " + WithThousands(count) +
+             (count == 1 ? " value" : " values") + ". The sample boxes hold what they held before.";
+      break;
+  }
+  if constexpr (sizeof(void*) == 4) text += " The 64-bit program can take more.";
+  return text;
+}
+
 }  // namespace mwu::form

@@ -188,6 +188,17 @@ UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB
 // then, on a line of its own, the summary of values not read as typed.
 std::string VerdictNote(const TestResult& result, const UnreadValues& unread);
 
+// What the verdict box says when a step could not get the memory it needed.
+// Nothing was changed by the step: the sample boxes hold what they held.
+enum class FailedStep { Paste, Edit, Compute };
+// `sample` is 'A' or 'B' (for a paste or an edit); `count` the lines pasted
+// or the values computed with. A 32-bit program adds that the 64-bit one can
+// take more.
+std::string OutOfMemoryText(FailedStep step, char sample, long long count);
+
+// `n` with a comma between groups of three digits: 20,000,000.
+std::string WithThousands(long long n);
+
 }  // namespace mwu::form
 
 #endif  // MWU_WINDOW_FORM_DESCRIPTION_H

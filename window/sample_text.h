@@ -44,6 +44,11 @@ class SampleText {
   void setText(std::u16string_view text);
 
   [[nodiscard]] Pos lineCount() const { return static_cast<Pos>(starts_.size()); }
+  // The values COMPUTE reads from the text: its lines, but for an empty last
+  // one.
+  [[nodiscard]] Pos valueCount() const {
+    return lineCount() - (text_.empty() || text_.back() == u'\n' ? 1 : 0);
+  }
   [[nodiscard]] Pos lineOf(Pos position) const;
   [[nodiscard]] Pos lineStart(Pos line) const { return starts_[static_cast<std::size_t>(line)]; }
   [[nodiscard]] Pos lineEnd(Pos line) const;  // before its LF

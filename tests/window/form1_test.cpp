@@ -15,6 +15,7 @@
 #include <random>
 
 #include "engine/u_test.h"
+#include "tests/support/allocation_limit.h"
 #include "tests/window/find_control.h"
 #include "window/qt/entry_delegate.h"
 #include "window/qt/result_box.h"
@@ -94,6 +95,7 @@ class Form1Test : public QObject {
   void verdictCarriesThePValue();
   void listsCopyOut();
   void valuesNotReadAsTypedAreMarked();
+  void runningOutOfMemoryLosesNothing();
   void exitEndsTheProgram_data();
   void exitEndsTheProgram();
 };
@@ -434,6 +436,52 @@ void Form1Test::verdictCarriesThePValue() {
   control<SampleBox>("Text1")->clear();
   clickCompute();
   QCOMPARE(verdict->toolTip(), "Sample A is empty");
+}
+
+// A paste, a big edit and COMPUTE that cannot get the memory they need: the
+// program goes on, the boxes hold what they held, and the verdict box says
+// what happened. Allocations of 1 MB fail; a column of 200,000 lines needs
+// several times that at each step.
+void Form1Test::runningOutOfMemoryLosesNothing() {
+  QString column;
+  for (int v = 1; v <= 200'000; ++v) column += QString::number(v) + '\n';
+  auto* text1 = control<SampleBox>("Text1");
+  const QWidget* verdict = control("Text10");
+  typeLines("Text1", {"1", "2"});
+  QApplication::clipboard()->setText(column);
+  {
+    const AllocationLimit limit(1 << 20);
+    QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
+  }
+  QCOMPARE(text1->text(), "1\n2\n");
+  QCOMPARE(BoxText(verdict),
+           "Not enough memory to paste 200,000 lines into sample A. The box holds what it held "
+           "before.");
+
+  text1->setText(column);
+  control<SampleBox>("Text2")->setText("5\n");
+  {
+    const AllocationLimit limit(1 << 20);
+    QTest::keyClick(text1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text1, Qt::Key_Delete);
+  }
+  QCOMPARE(text1->text(), column);
+  QCOMPARE(BoxText(verdict),
+           "Not enough memory for this edit of sample A. The box holds what it held before.");
+
+  {
+    const AllocationLimit limit(1 << 20);
+    clickCompute();
+  }
+  QCOMPARE(text1->text(), column);
+  QCOMPARE(BoxText(verdict),
+           "Not enough memory to compute with 200,001 values. The sample boxes hold what they "
+           "held before.");
+  QCOMPARE(control<QListView>("List1")->model()->rowCount(), 0);
+  QCOMPARE(BoxText(control("Text3")), "");
+
+  clickCompute();  // with memory enough
+  QCOMPARE(BoxText(control("Text3")), " 200000");
 }
 
 // A pasted column with a decimal comma, an empty line and a header: those

@@ -98,6 +98,14 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   setTabOrderChain();
   connect(command1_, &QPushButton::clicked, this, &Form1::computeClicked);
   connect(command2_, &QPushButton::clicked, this, &Form1::exitClicked);
+  for (SampleBox* box : {text1_, text2_}) {
+    const char sample = box == text1_ ? 'A' : 'B';
+    connect(box, &SampleBox::outOfMemory, this, [this, sample](qsizetype pastedLines) {
+      showFailure(form::OutOfMemoryText(
+          pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit, sample,
+          pastedLines));
+    });
+  }
   load();
   Child<QWidget>(this, form::kFocusOrder.front())->setFocus();
 }
@@ -211,7 +219,27 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
 void Form1::computeClicked() {
   const WaitCursor wait(true);
   for (const ResultList& list : lists_) list.model->clear();
+  try {
+    compute();
+  } catch (const std::bad_alloc&) {
+    showFailure(form::OutOfMemoryText(form::FailedStep::Compute, 'A',
+                                      text1_->model().valueCount() +
+                                          text2_->model().valueCount()));
+  }
+}
 
+// What a step that ran out of memory says, in the verdict box, with the
+// lists and the other results cleared.
+void Form1::showFailure(const std::string& message) {
+  for (const ResultList& list : lists_) list.model->clear();
+  for (int i = 3; i <= 9; ++i) findChild<ResultBox*>(QStringLiteral("Text%1").arg(i))->clear();
+  auto* verdict = Child<MultiLineBox>(this, "Text10");
+  verdict->setPlainText(FromUtf8(message));
+  verdict->setToolTip({});
+  verdict->setAccessibleDescription({});
+}
+
+void Form1::compute() {
   const std::string sampleA = SampleText(text1_);
   const std::string sampleB = SampleText(text2_);
   mwu::TestResult result = mwu::ComputeTest(sampleA, sampleB);

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 
 class QListView;
 class QPushButton;
@@ -39,6 +40,8 @@ class Form1 : public QWidget {
   ResultList createList(const char* name);
   void setTabOrderChain();
   void load();
+  void compute();
+  void showFailure(const std::string& message);
 
   SampleBox *text1_ = nullptr, *text2_ = nullptr;
   std::array<ResultList, 3> lists_;  // List1, List2, List3

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <algorithm>
+#include <new>
 
 #include "window/display.h"
 #include "window/qt/sample_box_accessible.h"
@@ -70,10 +71,13 @@ QString SampleBox::selectedText() const { return ToQString(model_.selectedText()
 
 template <typename Edit>
 void SampleBox::edit(qsizetype size, Edit edit) {
-  {
+  try {
     const WaitCursor wait(size >= kBusyChars);
     model_.setChangeTextLimit(ScreenReaderListening() ? mwu::kReadAloudChars : 0);
     edit();
+  } catch (const std::bad_alloc&) {
+    emit outOfMemory(pastingLines_);
+    return;
   }
   textEdited();
 }
@@ -256,10 +260,19 @@ void SampleBox::cut() {
 }
 
 void SampleBox::paste() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (data == nullptr || !data->hasText()) return;
   const WaitCursor wait(true);
-  insertTyped(data->text());
+  QString pasted;
+  try {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) return;
+    pasted = data->text();
+  } catch (const std::bad_alloc&) {
+    emit outOfMemory(-1);
+    return;
+  }
+  pastingLines_ = pasted.count(QLatin1Char('\n')) + (pasted.endsWith(QLatin1Char('\n')) ? 0 : 1);
+  insertTyped(pasted);
+  pastingLines_ = 0;
 }
 
 // Keyboard

@@ -63,6 +63,10 @@ class SampleBox : public QAbstractScrollArea {
 
  signals:
   void textChanged();
+  // An edit, or a paste of `pastedLines` lines (0: not a paste; -1: a paste
+  // of a size not known), could not get the memory it needed; the box holds
+  // what it held before.
+  void outOfMemory(qsizetype pastedLines);
 
  protected:
   bool event(QEvent* event) override;
@@ -114,6 +118,7 @@ class SampleBox : public QAbstractScrollArea {
   mutable qreal asciiAdvance_[128] = {};
   mutable mwu::LineWalk<qreal> walk_;
 
+  qsizetype pastingLines_ = 0;  // while a paste runs: its lines
   QBasicTimer blink_;
   bool caretShown_ = true;
 };

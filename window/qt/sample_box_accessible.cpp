@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QFontInfo>
 #include <algorithm>
+#include <new>
 
 #include "window/qt/sample_box.h"
 #include "window/sample_text.h"
@@ -171,20 +172,8 @@ QString Capped(std::u16string_view text) {
   return ToQString(text.substr(0, static_cast<std::size_t>(mwu::kReadAloudChars)));
 }
 
-}  // namespace
-
-bool ScreenReaderListening() { return QAccessible::isActive(); }
-
-void InstallSampleBoxAccessible() {
-  static const bool installed = [] {
-    QAccessible::installFactory(SampleBoxAccessibleFactory);
-    return true;
-  }();
-  Q_UNUSED(installed);
-}
-
-void NotifyTextEdited(SampleBox* box) {
-  if (!ScreenReaderListening()) return;
+// Tells what the last edit changed.
+void NotifyChange(SampleBox* box) {
   const SampleText& model = box->model();
   const SampleText::Change& change = model.lastChange();
   const std::u16string_view inserted = model.textOf({change.at, change.at + change.inserted});
@@ -202,9 +191,33 @@ void NotifyTextEdited(SampleBox* box) {
                                      Capped(inserted));
     QAccessible::updateAccessibility(&event);
   }
-  QAccessibleTextCursorEvent moved(box, int(model.cursor()));
+}
+
+}  // namespace
+
+bool ScreenReaderListening() { return QAccessible::isActive(); }
+
+void InstallSampleBoxAccessible() {
+  static const bool installed = [] {
+    QAccessible::installFactory(SampleBoxAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
+
+void NotifyTextEdited(SampleBox* box) {
+  if (!ScreenReaderListening()) return;
+  try {
+    NotifyChange(box);
+  } catch (const std::bad_alloc&) {
+    // Too little memory to describe the change: the screen reader is told
+    // only where the caret is.
+  }
+  QAccessibleTextCursorEvent moved(box, int(box->model().cursor()));
   QAccessible::updateAccessibility(&moved);
 }
+
+
 
 void NotifyCursorMoved(SampleBox* box, qsizetype oldCursor, qsizetype oldAnchor) {
   if (!ScreenReaderListening()) return;
