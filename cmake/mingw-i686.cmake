@@ -15,7 +15,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # bits), as Microsoft's runtime does; the prebuilt C++ library's number
 # parsing (std::from_chars) uses the x87 and rounds wrongly at its default
 # 64 bits.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static ${CMAKE_FIND_ROOT_PATH}/lib/CRT_fp8.o")
+# Large-address-aware: on 64-bit Windows the program may use 4 GB, not 2.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static ${CMAKE_FIND_ROOT_PATH}/lib/CRT_fp8.o -Wl,--large-address-aware")
 # Doubles in SSE2 registers, not the x87's 80-bit ones: the engine's number
 # reading relies on every operation rounding to double (IEEE 754), which x87
 # excess precision breaks. Every x86 processor since 2003 has SSE2, and

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/allocation_limit.h"
 #include "window/form_description.h"
 #include "window/win32/form1.h"
 #include "window/win32/sample_box.h"
@@ -419,6 +420,52 @@ TEST_F(Win32Form1Test, ListsCopyOut) {
   ControlKey(list, 'A');
   ControlKey(list, 'C');
   EXPECT_EQ(ClipboardText(), L"1 : A :  1\r\n2 : B :  2\r\n3 : A :  3\r\n" + wide + L" : B :  4");
+}
+
+// A paste, a big edit and COMPUTE that cannot get the memory they need: the
+// program goes on, the boxes hold what they held, and the verdict box says
+// what happened. (See the Qt window's test.)
+TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
+  std::wstring column;
+  for (int v = 1; v <= 200'000; ++v) column += std::to_wstring(v) + L"\r\n";
+  type("Text1", {"1", "2"});
+  {
+    const AllocationLimit limit(1 << 20);
+    paste("Text1", column);
+  }
+  EXPECT_EQ(TextOf(control("Text1")), L"1\r\n2\r\n");
+  const std::wstring notEnough = L"Not enough memory to ";
+  const std::wstring wider = sizeof(void*) == 4 ? L" The 64-bit program can take more." : L"";
+  EXPECT_EQ(TextOf(control("Text10")),
+            notEnough + L"paste 200,000 lines into sample A. The box holds what it held before." +
+                wider);
+
+  SetWindowTextW(control("Text1"), column.c_str());
+  SetWindowTextW(control("Text2"), L"5");
+  {
+    const AllocationLimit limit(1 << 20);
+    SendMessageW(control("Text1"), EM_SETSEL, 0, -1);
+    SendMessageW(control("Text1"), WM_CLEAR, 0, 0);
+  }
+  EXPECT_EQ(TextOf(control("Text1")), column);
+  EXPECT_EQ(TextOf(control("Text10")),
+            L"Not enough memory for this edit of sample A. The box holds what it held before." +
+                wider);
+
+  {
+    const AllocationLimit limit(1 << 20);
+    clickCompute();
+  }
+  EXPECT_EQ(TextOf(control("Text1")), column);
+  EXPECT_EQ(TextOf(control("Text10")),
+            notEnough +
+                L"compute with 200,001 values. The sample boxes hold what they held before." +
+                wider);
+  EXPECT_EQ(ListView_GetItemCount(control("List1")), 0);
+  EXPECT_EQ(TextOf(control("Text3")), L"");
+
+  clickCompute();  // with memory enough
+  EXPECT_EQ(TextOf(control("Text3")), L" 200000");
 }
 
 // What a list row's info tip says, asked for as the list asks its parent.

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "engine/u_test.h"
@@ -257,7 +258,14 @@ LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  const LRESULT result = self->handle(message, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = self->handle(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    // The last resort for a step that ran out of memory where nothing caught
+    // it: the step is dropped and the program goes on, with the user's text.
+    result = 0;
+  }
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     delete self;
@@ -444,10 +452,16 @@ LRESULT Form1::onColourStatic(HDC dc) {
 }
 
 void Form1::onCommand(int id, UINT code) {
-  if (code != BN_CLICKED) return;
   const std::string_view name = id >= kFirstId && id < kFirstId + static_cast<int>(kControlCount)
                                     ? form::kControls[static_cast<std::size_t>(id - kFirstId)].name
                                     : "";
+  if (code == EN_ERRSPACE && (name == "Text1" || name == "Text2")) {
+    const long long lines = FailedPasteLines(control(name));
+    showFailure(form::OutOfMemoryText(lines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit,
+                                      name == "Text1" ? 'A' : 'B', lines));
+    return;
+  }
+  if (code != BN_CLICKED) return;
   if (name == "Command1") computeClicked();
   if (name == "Command2") DestroyWindow(window_);
 }
@@ -459,11 +473,36 @@ void Form1::load() {
 
 void Form1::computeClicked() {
   const WaitCursor wait;
+  clearLists();
+  try {
+    compute();
+  } catch (const std::bad_alloc&) {
+    long long values = 0;
+    for (const char* box : {"Text1", "Text2"}) {
+      if (const SampleText* text = SampleBoxText(control(box))) values += text->valueCount();
+    }
+    showFailure(form::OutOfMemoryText(form::FailedStep::Compute, 'A', values));
+  }
+}
+
+void Form1::clearLists() {
   for (std::size_t list = 0; list < lists_.size(); ++list) {
     ListView_SetItemCountEx(lists_[list], 0, 0);
-    entries_[list].clear();
+    entries_[list] = {};
   }
-  const std::string sampleA = Narrow(WindowTextOf(control("Text1")));
+}
+
+// What a step that ran out of memory says, in the verdict box, with the
+// lists and the other results cleared.
+void Form1::showFailure(const std::string& message) {
+  clearLists();
+  for (int i = 3; i <= 9; ++i) showResult(control("Text" + std::to_string(i)), {});
+  showResult(control("Text10"), message);
+  setToolTip(control("Text10"), {});
+  SetAccessibleDescription(control("Text10"), {});
+}
+
+void Form1::compute() {  const std::string sampleA = Narrow(WindowTextOf(control("Text1")));
   const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
   TestResult result = ComputeTest(sampleA, sampleB);
   const auto shown = form::ShownResult(result);

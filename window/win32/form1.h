@@ -60,6 +60,9 @@ class Form1 {
   void orderForTab();
   void load();
   void computeClicked();
+  void compute();
+  void clearLists();
+  void showFailure(const std::string& message);
   void showResult(HWND box, const std::string& text);
   void describeMisreadRows();
   void fitListColumn(std::size_t list);

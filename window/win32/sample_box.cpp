@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,10 @@ class SampleBox final : public SampleBoxHost {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void setAccessibleName(std::wstring name) { name_ = std::move(name); }
   IRawElementProviderSimple* provider() { return accessibility_.provider(); }
+  [[nodiscard]] long long failedPasteLines() const { return failedPasteLines_; }
+  // Tells the parent (EN_ERRSPACE) that a step could not get the memory it
+  // needed; the text is as it was.
+  void failed();
 
   // What screen readers read and edit the box through.
   [[nodiscard]] HWND window() const override { return box_; }
@@ -106,6 +111,8 @@ class SampleBox final : public SampleBoxHost {
   mutable std::unordered_map<char32_t, int> otherAdvance_;
   mutable LineWalk<int> walk_;
   std::wstring name_;
+  long long pastingLines_ = 0;      // while a paste runs: its lines
+  long long failedPasteLines_ = 0;  // of the last step that ran out of memory
   SampleBoxAccessibility accessibility_{this};
 };
 
@@ -301,9 +308,12 @@ void SampleBox::edited() {
 
 template <typename Edit>
 void SampleBox::edit(Pos size, Edit edit) {
-  {
+  try {
     const WaitCursor wait(size >= kBusyChars);
     edit();
+  } catch (const std::bad_alloc&) {
+    failed();  // the text is as it was
+    return;
   }
   edited();
 }
@@ -320,15 +330,29 @@ void SampleBox::copy() const {
 void SampleBox::paste() {
   if (!OpenClipboard(box_)) return;
   const WaitCursor wait(true);
-  std::u16string pasted;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      pasted.assign(reinterpret_cast<const char16_t*>(chars), wcslen(chars));
-      GlobalUnlock(data);
-    }
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  const auto* chars = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+  if (chars != nullptr) {
+    // Read where the clipboard holds it, without a copy of our own.
+    const std::u16string_view pasted(reinterpret_cast<const char16_t*>(chars), wcslen(chars));
+    const auto breaks = std::count(pasted.begin(), pasted.end(), u'\n');
+    pastingLines_ = breaks + (pasted.empty() || pasted.back() == u'\n' ? 0 : 1);
+    edit(static_cast<Pos>(pasted.size()), [&] { text_.insert(pasted); });
+    pastingLines_ = 0;
+    GlobalUnlock(data);
+  } else if (IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE) {
+    // The clipboard holds text that could not be handed over: too big.
+    pastingLines_ = -1;
+    failed();
+    pastingLines_ = 0;
   }
   CloseClipboard();
-  edit(static_cast<Pos>(pasted.size()), [&] { text_.insert(pasted); });
+}
+
+void SampleBox::failed() {
+  failedPasteLines_ = pastingLines_;
+  SendMessageW(GetParent(box_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box_), EN_ERRSPACE),
+               reinterpret_cast<LPARAM>(box_));
 }
 
 // The keys a box uses itself; others go on to the window.
@@ -747,7 +771,12 @@ LRESULT CALLBACK SampleBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
     delete self;
     return DefWindowProcW(box, message, wParam, lParam);
   }
-  return self->handle(message, wParam, lParam);
+  try {
+    return self->handle(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    self->failed();
+    return 0;
+  }
 }
 
 }  // namespace
@@ -765,6 +794,16 @@ SampleBox* FromWindow(HWND box) {
 
 void SetSampleBoxName(HWND box, std::wstring name) {
   if (SampleBox* self = FromWindow(box)) self->setAccessibleName(std::move(name));
+}
+
+const SampleText* SampleBoxText(HWND box) {
+  const SampleBox* self = FromWindow(box);
+  return self != nullptr ? &self->model() : nullptr;
+}
+
+long long FailedPasteLines(HWND box) {
+  const SampleBox* self = FromWindow(box);
+  return self != nullptr ? self->failedPasteLines() : 0;
 }
 
 IRawElementProviderSimple* SampleBoxProvider(HWND box) {

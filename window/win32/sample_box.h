@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "window/sample_text.h"
+
 namespace mwu::win32 {
 
 // The window class of the sample boxes: a column of values, one per line,
@@ -32,6 +34,14 @@ bool RegisterSampleBox(HINSTANCE instance);
 
 // What screen readers call the box: the heading above it.
 void SetSampleBoxName(HWND box, std::wstring name);
+
+// The box's text (null for another window).
+const SampleText* SampleBoxText(HWND box);
+
+// After the box told its parent EN_ERRSPACE (a step could not get the memory
+// it needed, and the text is as it was): the lines of the paste that failed,
+// -1 for a paste of unknown size, 0 if it was another edit.
+long long FailedPasteLines(HWND box);
 
 // The box's UI Automation provider, a new reference (null for another
 // window): what the box hands UI Automation on WM_GETOBJECT, for a client in
