@@ -102,6 +102,22 @@ void SampleText::deleteForward() {
   }
 }
 
+void SampleText::deleteWordBackward() {
+  if (hasSelection()) {
+    insert({});
+  } else if (cursor_ > 0) {
+    replace(previousBoundary(cursor_, Unit::Word), cursor_, {}, Merge::None);
+  }
+}
+
+void SampleText::deleteWordForward() {
+  if (hasSelection()) {
+    insert({});
+  } else if (cursor_ < size()) {
+    replace(cursor_, nextBoundary(cursor_, Unit::Word), {}, Merge::None);
+  }
+}
+
 void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge merge) {
   Edit edit{from, to - from, static_cast<Pos>(inserted.size()), {}, cursor_, anchor_};
   // A big edit forgets the steps before it first, so that the replaced

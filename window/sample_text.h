@@ -73,6 +73,10 @@ class SampleText {
   void insert(std::u16string_view typed, Merge merge = Merge::None);
   void backspace();      // the selection, or the character before the cursor
   void deleteForward();  // the selection, or the character after the cursor
+  // The selection, or from the cursor back to the start of its word (Ctrl+
+  // Backspace), or on to the start of the next word (Ctrl+Delete).
+  void deleteWordBackward();
+  void deleteWordForward();
   bool undo();
   bool redo();
   [[nodiscard]] bool canUndo() const { return !undo_.empty(); }

@@ -389,11 +389,12 @@ std::wstring ClipboardText() {
 }
 
 // Ctrl+C or Ctrl+A typed on the keyboard into `list`.
-void ControlKey(HWND list, WORD key) {
-  SetForegroundWindow(GetParent(list));
-  SetFocus(list);
+// `key` with `modifier` held, through the keyboard's input queue.
+void PressKey(HWND control, WORD modifier, WORD key) {
+  SetForegroundWindow(GetParent(control));
+  SetFocus(control);
   INPUT keys[4] = {};
-  const WORD order[4] = {VK_CONTROL, key, key, VK_CONTROL};
+  const WORD order[4] = {modifier, key, key, modifier};
   for (int i = 0; i < 4; ++i) {
     keys[i].type = INPUT_KEYBOARD;
     keys[i].ki.wVk = order[i];
@@ -404,6 +405,23 @@ void ControlKey(HWND list, WORD key) {
     Sleep(10);
     Pump();
   }
+}
+
+void ControlKey(HWND control, WORD key) { PressKey(control, VK_CONTROL, key); }
+
+// The sample box's keys as a Windows edit box has them: Ctrl+Backspace and
+// Ctrl+Delete take a word, Alt+Backspace undoes.
+TEST_F(Win32Form1Test, SampleBoxKeysAreAnEditBoxs) {
+  HWND box = control("Text1");
+  SetWindowTextW(box, L"12 34 56");
+  SendMessageW(box, EM_SETSEL, 8, 8);
+  ControlKey(box, VK_BACK);
+  EXPECT_EQ(TextOf(box), L"12 34 ");
+  PressKey(box, VK_MENU, VK_BACK);
+  EXPECT_EQ(TextOf(box), L"12 34 56");
+  SendMessageW(box, EM_SETSEL, 0, 0);
+  ControlKey(box, VK_DELETE);
+  EXPECT_EQ(TextOf(box), L"34 56");
 }
 
 // Selected entries copy out whole, one per line with CR LF, in list order.
@@ -436,9 +454,9 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
   EXPECT_EQ(TextOf(control("Text1")), L"1\r\n2\r\n");
   const std::wstring notEnough = L"Not enough memory to ";
   const std::wstring wider = sizeof(void*) == 4 ? L" The 64-bit program can take more." : L"";
-  EXPECT_EQ(TextOf(control("Text10")),
-            notEnough + L"paste 200,000 lines into sample A. The box holds what it held before." +
-                wider);
+  EXPECT_EQ(
+      TextOf(control("Text10")),
+      notEnough + L"paste 200,000 lines into sample A. The box holds what it held before." + wider);
 
   SetWindowTextW(control("Text1"), column.c_str());
   SetWindowTextW(control("Text2"), L"5");
@@ -448,9 +466,9 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
     SendMessageW(control("Text1"), WM_CLEAR, 0, 0);
   }
   EXPECT_EQ(TextOf(control("Text1")), column);
-  EXPECT_EQ(TextOf(control("Text10")),
-            L"Not enough memory for this edit of sample A. The box holds what it held before." +
-                wider);
+  EXPECT_EQ(
+      TextOf(control("Text10")),
+      L"Not enough memory for this edit of sample A. The box holds what it held before." + wider);
 
   {
     const AllocationLimit limit(1 << 20);

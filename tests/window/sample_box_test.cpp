@@ -110,6 +110,19 @@ void SampleBoxTest::editing_data() {
     list.addKeyClicks("9");
     return list;
   }() << "129" << 3;
+  QTest::newRow("Ctrl+Backspace deletes a word") << [] {
+    QTestEventList list;
+    list.addKeyClicks("12 34 56");
+    list.addKeyClick(Qt::Key_Backspace, Qt::ControlModifier);
+    return list;
+  }() << "12 34 " << 6;
+  QTest::newRow("Ctrl+Delete deletes up to the next word") << [] {
+    QTestEventList list;
+    list.addKeyClicks("12 34");
+    list.addKeyClick(Qt::Key_Home);
+    list.addKeyClick(Qt::Key_Delete, Qt::ControlModifier);
+    return list;
+  }() << "34" << 0;
   QTest::newRow("Ctrl+A and Delete empty the box") << [] {
     QTestEventList list;
     list.addKeyClicks("12");

@@ -147,6 +147,23 @@ TEST(SampleTextChange, EditsReportWhatTheyChanged) {
   EXPECT_EQ(model.lastChange().removedText, u"9");
 }
 
+// Ctrl+Backspace and Ctrl+Delete take a word, as a Windows edit box does.
+TEST(SampleTextWords, DeleteAWordEitherWay) {
+  SampleText model = Make(u"12 34 56\n7");
+  model.moveCursor(4, false);  // inside "34"
+  model.deleteWordForward();
+  EXPECT_EQ(model.text(), u"12 356\n7");  // "4 " up to the next word
+  model.deleteWordBackward();
+  EXPECT_EQ(model.text(), u"12 56\n7");
+  model.deleteWordBackward();  // from a word's start: the word before
+  EXPECT_EQ(model.text(), u"56\n7");
+  model.moveCursor(2, false);
+  model.deleteWordForward();  // at a line's end: the line break
+  EXPECT_EQ(model.text(), u"567");
+  model.undo();
+  EXPECT_EQ(model.text(), u"56\n7");
+}
+
 std::u16string Column(int lines, char16_t digit) {
   std::u16string text;
   for (int i = 0; i < lines; ++i) text += std::u16string(6, digit) + u'\n';

@@ -101,9 +101,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   for (SampleBox* box : {text1_, text2_}) {
     const char sample = box == text1_ ? 'A' : 'B';
     connect(box, &SampleBox::outOfMemory, this, [this, sample](qsizetype pastedLines) {
-      showFailure(form::OutOfMemoryText(
-          pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit, sample,
-          pastedLines));
+      showFailure(
+          form::OutOfMemoryText(pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit,
+                                sample, pastedLines));
     });
   }
   load();
@@ -223,8 +223,7 @@ void Form1::computeClicked() {
     compute();
   } catch (const std::bad_alloc&) {
     showFailure(form::OutOfMemoryText(form::FailedStep::Compute, 'A',
-                                      text1_->model().valueCount() +
-                                          text2_->model().valueCount()));
+                                      text1_->model().valueCount() + text2_->model().valueCount()));
   }
 }
 

@@ -394,6 +394,10 @@ void SampleBox::keyPressEvent(QKeyEvent* event) {
     undo();
   } else if (event->matches(QKeySequence::Redo)) {
     redo();
+  } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+    edit(0, [this] { model_.deleteWordBackward(); });
+  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+    edit(0, [this] { model_.deleteWordForward(); });
   } else if (event->key() == Qt::Key_Backspace) {
     edit(0, [this] { model_.backspace(); });
   } else if (event->matches(QKeySequence::Delete)) {
@@ -468,7 +472,10 @@ void SampleBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void SampleBox::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  // From the keyboard (the Menu key, Shift+F10): below the caret.
+  menu->popup(event->reason() == QContextMenuEvent::Keyboard
+                  ? viewport()->mapToGlobal(cursorRect().bottomLeft())
+                  : event->globalPos());
 }
 
 QMenu* SampleBox::createContextMenu() {

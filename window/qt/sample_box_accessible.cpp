@@ -217,8 +217,6 @@ void NotifyTextEdited(SampleBox* box) {
   QAccessible::updateAccessibility(&moved);
 }
 
-
-
 void NotifyCursorMoved(SampleBox* box, qsizetype oldCursor, qsizetype oldAnchor) {
   if (!ScreenReaderListening()) return;
   const SampleText& model = box->model();

@@ -502,7 +502,8 @@ void Form1::showFailure(const std::string& message) {
   SetAccessibleDescription(control("Text10"), {});
 }
 
-void Form1::compute() {  const std::string sampleA = Narrow(WindowTextOf(control("Text1")));
+void Form1::compute() {
+  const std::string sampleA = Narrow(WindowTextOf(control("Text1")));
   const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
   TestResult result = ComputeTest(sampleA, sampleB);
   const auto shown = form::ShownResult(result);

@@ -416,9 +416,15 @@ bool SampleBox::onKeyDown(UINT key) {
       if (shift) {
         copy();
         edit(0, [this] { text_.insert({}); });
+      } else if (control) {
+        edit(0, [this] { text_.deleteWordForward(); });
       } else {
         edit(text_.selectionEnd() - text_.selectionStart(), [this] { text_.deleteForward(); });
       }
+      return true;
+    case VK_BACK:
+      if (!control) return false;  // a character, on WM_CHAR
+      edit(0, [this] { text_.deleteWordBackward(); });
       return true;
     case VK_INSERT:
       if (control) copy();
@@ -479,8 +485,9 @@ void SampleBox::contextMenu(POINT at) {
   add(kDelete, L"&Delete", selected);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   add(kSelectAll, L"Select &All", text_.size() > 0);
-  if (at.x == -1 && at.y == -1) {  // from the keyboard: at the cursor
-    at = {0, 0};
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: below the caret
+    const RECT caret = characterRect(text_.cursor());
+    at = {caret.left, caret.bottom};
     ClientToScreen(box_, &at);
   }
   const UINT chosen = static_cast<UINT>(
@@ -548,15 +555,17 @@ void SampleBox::paint() {
     const Pos a = std::max(selFrom, start);
     const Pos b = std::min(selTo, end);
     const bool breakSelected = selFrom <= end && selTo > end;
-    if (a < b || breakSelected) {
+    // The selection shows only while the box has the focus, as in an edit
+    // box.
+    if (focused && (a < b || breakSelected)) {
       RECT band{area.left + xAt(std::max(a, from)) - scrolledX_, top,
                 area.left + xAt(std::max(b, from)) - scrolledX_ + (breakSelected ? 4 : 0),
                 top + lineHeight_};
       if (band.right > band.left) {
-        FillRect(dc, &band, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
         SaveDC(dc);
         IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
-        draw(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        draw(GetSysColor(COLOR_HIGHLIGHTTEXT));
         RestoreDC(dc, -1);
       }
     }
@@ -652,6 +661,15 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;  // no limit to begin with
     case WM_KEYDOWN:
       if (onKeyDown(static_cast<UINT>(wParam))) return 0;
+      break;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_BACK) {  // Alt+Backspace undoes, as in an edit box
+        edit(0, [this] { text_.undo(); });
+        return 0;
+      }
+      break;
+    case WM_SYSCHAR:
+      if (wParam == L'\b') return 0;  // Alt+Backspace's character: no beep
       break;
     case WM_CHAR:
       if (GetKeyState(VK_CONTROL) < 0 && wParam < 0x20 && wParam != L'\r') return 0;
