@@ -206,6 +206,33 @@ std::string VerdictNote(const TestResult& result, const UnreadValues& unread) {
   return note;
 }
 
+std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
+                       std::string_view lineBreak) {
+  std::sort(ranges.begin(), ranges.end());
+  // Each row once: ranges clipped to the list and to the rows already taken.
+  std::vector<RowRange> rows;
+  std::size_t next = 0;
+  std::size_t bytes = 0;
+  for (auto [first, last] : ranges) {
+    first = std::max(first, next);
+    last = std::min(last, entries.size() - 1);
+    if (entries.empty() || first > last) continue;
+    rows.emplace_back(first, last);
+    for (std::size_t row = first; row <= last; ++row)
+      bytes += entries[row].size() + lineBreak.size();
+    next = last + 1;
+  }
+  std::string text;
+  text.reserve(bytes);
+  for (const auto& [first, last] : rows) {
+    for (std::size_t row = first; row <= last; ++row) {
+      if (!text.empty()) text.append(lineBreak);
+      text.append(entries[row]);
+    }
+  }
+  return text;
+}
+
 std::string WithThousands(long long n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
   for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/u_test.h"
 #include "window/display.h"
@@ -187,6 +189,13 @@ UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB
 // "Sample A is empty" (B, both) in its place when a sample holds no value;
 // then, on a line of its own, the summary of values not read as typed.
 std::string VerdictNote(const TestResult& result, const UnreadValues& unread);
+
+// What copying list rows puts on the clipboard: the entries of the rows in
+// `ranges` (first and last row of each, in any order, overlaps allowed), each
+// once, in list order, separated by `lineBreak`. One pass, one allocation.
+using RowRange = std::pair<std::size_t, std::size_t>;
+std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
+                       std::string_view lineBreak);
 
 // What the verdict box says when a step could not get the memory it needed.
 // Nothing was changed by the step: the sample boxes hold what they held.

@@ -424,6 +424,26 @@ TEST_F(Win32Form1Test, SampleBoxKeysAreAnEditBoxs) {
   EXPECT_EQ(TextOf(box), L"34 56");
 }
 
+// Rows wider than their list are drawn whole from where they stand: the
+// horizontal scroll shows all of each, at any scroll position. Only a row
+// wider than the widest the list scrolls to is shortened.
+TEST_F(Win32Form1Test, ScrolledRowsShowAllOfThemselves) {
+  std::wstring b;
+  for (int v = 1; v <= 2000; ++v) b += std::to_wstring(1'234'000 + v) + L"\r\n";
+  SetWindowTextW(control("Text2"), b.c_str());
+  SetWindowTextW(control("Text1"), (L"1\r\n" + std::wstring(2000, L'9')).c_str());
+  clickCompute();
+  HWND list = control("List3");  // B's rows: "1234001 : B :  2"
+  ListView_Scroll(list, 200, 0);
+  Pump();
+  for (const int row : {0, 999, 1999}) {
+    EXPECT_EQ(form_->shownText("List3", row), ItemsOf(list)[static_cast<std::size_t>(row)]) << row;
+  }
+  const std::wstring longest = form_->shownText("List1", 2001);
+  EXPECT_NE(longest.find(L'\u2026'), std::wstring::npos);
+  EXPECT_EQ(longest.substr(longest.size() - 12), L" : A :  2002");
+}
+
 // Selected entries copy out whole, one per line with CR LF, in list order.
 TEST_F(Win32Form1Test, ListsCopyOut) {
   const std::wstring wide(5000, L'7');

@@ -89,3 +89,18 @@ TEST(VerdictNote, NamesAnEmptySampleInPlaceOfThePValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copied rows come once each, in list order, whatever order and overlap the
+// selection's ranges have.
+TEST(JoinedRows, EachRowOnceInListOrder) {
+  const mwu::EntryList entries{"1 : A :  1", "2 : B :  2", "3 : A :  3", "4 : B :  4"};
+  EXPECT_EQ(mwu::form::JoinedRows(entries, {{2, 3}, {0, 0}, {2, 2}}, "\r\n"),
+            "1 : A :  1\r\n3 : A :  3\r\n4 : B :  4");
+  EXPECT_EQ(mwu::form::JoinedRows(entries, {{1, 99}}, "\n"), "2 : B :  2\n3 : A :  3\n4 : B :  4");
+  EXPECT_EQ(mwu::form::JoinedRows(entries, {}, "\n"), "");
+  EXPECT_EQ(mwu::form::JoinedRows({}, {{0, 5}}, "\n"), "");
+}
+
+}  // namespace

@@ -62,18 +62,11 @@ std::string SampleText(const SampleBox* box) {
 
 // The selected entries of a list, whole, one per line, in list order.
 QString SelectedEntries(const QListView& view, const EntryListModel& model) {
-  std::vector<std::pair<int, int>> ranges;
+  std::vector<form::RowRange> ranges;
   for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
     ranges.emplace_back(range.top(), range.bottom());
   }
-  std::sort(ranges.begin(), ranges.end());
-  QStringList lines;
-  int next = 0;  // rows before this are taken already
-  for (const auto& [top, bottom] : ranges) {
-    for (int row = std::max(top, next); row <= bottom; ++row) lines << model.entry(row);
-    next = std::max(next, bottom + 1);
-  }
-  return lines.join(QLatin1Char('\n'));
+  return FromUtf8(form::JoinedRows(model.entries(), std::move(ranges), "\n"));
 }
 
 template <typename T>

@@ -641,7 +641,10 @@ void Form1::fitListColumn(std::size_t list) {
     room -= MulDiv(GetSystemMetrics(SM_CXVSCROLL), static_cast<int>(dpi_), 96);
   }
   const int limit = MulDiv(kWidestRow, static_cast<int>(dpi_), 96);
-  ListView_SetColumnWidth(view, 0, std::max(room, std::min(limit, widest + 12)));
+  // The widest rows were chosen by their length in characters; a row of the
+  // same length may be a little wider, so leave room for two more digits.
+  const int slack = 2 * textWidth(view, L"0");
+  ListView_SetColumnWidth(view, 0, std::max(room, std::min(limit, widest + 12 + slack)));
 }
 
 LRESULT Form1::onNotify(NMHDR* header) {
@@ -696,13 +699,23 @@ LRESULT Form1::onNotify(NMHDR* header) {
 // The selected entries, whole (not as drawn), one per line in list order,
 // CR LF between lines, onto the clipboard.
 void Form1::copySelected(std::size_t list) const {
-  std::wstring text;
-  for (int row = ListView_GetNextItem(lists_[list], -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(lists_[list], row, LVNI_SELECTED)) {
-    if (!text.empty()) text += L"\r\n";
-    text += Widen(entries_[list][static_cast<std::size_t>(row)]);
+  HWND view = lists_[list];
+  const int count = ListView_GetItemCount(view);
+  std::vector<form::RowRange> ranges;
+  if (count > 0 && ListView_GetSelectedCount(view) == static_cast<UINT>(count)) {
+    ranges.emplace_back(0, static_cast<std::size_t>(count) - 1);  // all of it, without a walk
+  } else {
+    for (int row = ListView_GetNextItem(view, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(view, row, LVNI_SELECTED)) {
+      const auto at = static_cast<std::size_t>(row);
+      if (!ranges.empty() && ranges.back().second + 1 == at) {
+        ranges.back().second = at;
+      } else {
+        ranges.emplace_back(at, at);
+      }
+    }
   }
-  SetClipboardText(window_, text);
+  SetClipboardText(window_, Widen(form::JoinedRows(entries_[list], std::move(ranges), "\r\n")));
 }
 
 void Form1::onListMenu(std::size_t list, POINT at) {
@@ -730,6 +743,36 @@ std::wstring Form1::toolTip(HWND control) const {
 
 // Each row is drawn by the list's rule: a row that does not fit the part of
 // the list in view leaves out the middle of its value, never its tag and rank.
+// A row is drawn whole from where it stands, scrolled or not, so that the
+// scroll bar shows all of it; it is shortened only where it is wider than
+// everything the scroll can show (the column).
+std::wstring Form1::shownText(std::size_t list, std::size_t row, HDC dc) const {
+  const int width =
+      ListView_GetColumnWidth(lists_[list], 0) - 2 * MulDiv(6, static_cast<int>(dpi_), 96);
+  const std::wstring entry = entryText(list, row);
+  return display::ElideEntry(std::wstring_view(entry), [&](std::wstring_view candidate) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, candidate.data(), static_cast<int>(candidate.size()), &size);
+    return size.cx <= width;
+  });
+}
+
+std::wstring Form1::shownText(std::string_view list, int row) const {
+  const std::size_t index = listIndex(control(list));
+  if (index >= lists_.size() || row < 0 ||
+      static_cast<std::size_t>(row) >= entries_[index].size()) {
+    return {};
+  }
+  HWND view = lists_[index];
+  HDC dc = GetDC(view);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(view, WM_GETFONT, 0, 0)));
+  std::wstring shown = shownText(index, static_cast<std::size_t>(row), dc);
+  SelectObject(dc, old);
+  ReleaseDC(view, dc);
+  return shown;
+}
+
 LRESULT Form1::onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw) {
   if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
@@ -740,8 +783,6 @@ LRESULT Form1::onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw) {
   RECT item{};
   item.left = LVIR_BOUNDS;
   SendMessageW(view, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
-  RECT client;
-  GetClientRect(view, &client);
   const bool selected = ListView_GetItemState(view, static_cast<int>(row), LVIS_SELECTED) != 0;
   const bool focused = GetFocus() == view;
   FillRect(dc, &item,
@@ -761,14 +802,7 @@ LRESULT Form1::onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw) {
     const UniqueBrush brush(CreateSolidBrush(warning));
     FillRect(dc, &bar, brush.get());
   }
-  const int visible = std::min(item.right, client.right) - item.left - 2 * margin;
-  const std::wstring entry = entryText(list, row);
-  const std::wstring shown =
-      display::ElideEntry(std::wstring_view(entry), [&](std::wstring_view candidate) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, candidate.data(), static_cast<int>(candidate.size()), &size);
-        return size.cx <= visible;
-      });
+  const std::wstring shown = shownText(list, row, dc);
   RECT text = item;
   text.left += margin;
   DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,

@@ -36,6 +36,8 @@ class Form1 {
   [[nodiscard]] UINT dpi() const { return dpi_; }
   // The tooltip a control shows now (empty if none).
   [[nodiscard]] std::wstring toolTip(HWND control) const;
+  // The text a list's row is drawn with, where the list shows it now.
+  [[nodiscard]] std::wstring shownText(std::string_view list, int row) const;
 
  private:
   static constexpr int kFirstId = 100;  // control ids: kFirstId + index in kControls
@@ -68,6 +70,7 @@ class Form1 {
   void fitListColumn(std::size_t list);
   [[nodiscard]] std::size_t listIndex(HWND list) const;
   [[nodiscard]] std::wstring entryText(std::size_t list, std::size_t row) const;
+  [[nodiscard]] std::wstring shownText(std::size_t list, std::size_t row, HDC dc) const;
   [[nodiscard]] bool isWiderThanList(std::size_t list, std::size_t row) const;
   [[nodiscard]] int textWidth(HWND control, std::wstring_view text) const;
   void setToolTip(HWND control, std::wstring text);
