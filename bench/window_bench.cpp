@@ -4,7 +4,10 @@
 // filled, for three shapes of data. Prints one table; run it offscreen
 // (make bench does).
 
+#include <malloc.h>
+
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -23,6 +26,22 @@
 namespace {
 
 constexpr int kLines = 1'000'000;
+
+// The process's peak resident memory since the last ResetPeak, in MB (Linux).
+double PeakMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+  }
+  return 0;
+}
+
+void ResetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
 
 double ResidentMegabytes() {
   QFile statm(QStringLiteral("/proc/self/statm"));
@@ -104,15 +123,38 @@ int main(int argc, char* argv[]) {
       {"all equal", [](int) { return 7; }},
       {"descending", [](int i) { return 4'000'000 - i; }},
   };
-  std::printf("%-44s %10s\n", "COMPUTE, 1,000,000 + 1,000,000 values", "ms");
+  // Memory: the peak while COMPUTE runs, over what the process held just
+  // before (the two sample texts, and no earlier results), per value.
+  std::printf("%-44s %10s %12s %12s\n", "COMPUTE, 1,000,000 + 1,000,000 values", "ms", "peak +MB",
+              "bytes/value");
+  auto* list1 = form.findChild<QListView*>(QStringLiteral("List1"));
   for (const Shape& shape : shapes) {
+    // The last shape's results go first (COMPUTE on empty boxes), and the
+    // memory they held back to the system.
+    text1->clear();
+    text2->clear();
+    QTest::mouseClick(compute, Qt::LeftButton);
     text1->setText(Column(shape.value));
     text2->setText(Column([&](int i) { return shape.value(i + kLines); }));
     QApplication::processEvents();
+    malloc_trim(0);
+    const double held = ResidentMegabytes();
+    ResetPeak();
     const double ms = Milliseconds([&] { QTest::mouseClick(compute, Qt::LeftButton); });
-    const auto* list1 = form.findChild<QListView*>(QStringLiteral("List1"));
+    const double peak = PeakMegabytes() - held;
     if (list1->model()->rowCount() != 2 * kLines) return 1;
-    std::printf("%-44s %10.0f\n", shape.name, ms);
+    std::printf("%-44s %10.0f %12.0f %12.0f\n", shape.name, ms, peak,
+                peak * (1 << 20) / (2.0 * kLines));
   }
+
+  // Copying every row of the combined list: selecting them is the view's
+  // work; building the text and handing it to the clipboard is ours.
+  std::printf("\n%-44s %10s\n", "copy 2,000,000 rows of List1", "ms");
+  const double selectMs = Milliseconds([&] { list1->selectAll(); });
+  QAction* copy = list1->actions().value(0);
+  const double copyMs = Milliseconds([&] { copy->trigger(); });
+  if (QApplication::clipboard()->text().count(QLatin1Char('\n')) != 2 * kLines - 1) return 1;
+  std::printf("%-44s %10.0f\n%-44s %10.0f\n", "select all (the view)", selectMs,
+              "copy: text built and on the clipboard", copyMs);
   return 0;
 }

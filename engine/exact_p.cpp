@@ -35,10 +35,10 @@ std::vector<double> ScaledChoices(long long t, long long limit) {
 
 RankRuns RankRunsOf(const EntryList& combined) {
   RankRuns out;
-  for (const std::string& entry : combined) {
+  for (const std::string_view entry : combined) {
     const std::size_t colon = entry.rfind(':');
-    if (colon == std::string::npos || colon < 2 || colon + 1 >= entry.size()) continue;
-    const auto doubled = std::llround(2 * ReadNumber(std::string_view(entry).substr(colon + 2)));
+    if (colon == std::string_view::npos || colon < 2 || colon + 1 >= entry.size()) continue;
+    const auto doubled = std::llround(2 * ReadNumber(entry.substr(colon + 2)));
     if (entry[colon - 2] == 'A') {
       ++out.countA;
       out.doubledRankSumA += doubled;

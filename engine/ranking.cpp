@@ -233,11 +233,11 @@ template <typename Index>
 std::vector<double> Reorder(EntryList& entries, const std::vector<double>& keys,
                             const std::vector<Index>& order) {
   EntryList sorted;
-  sorted.reserve(entries.size());
+  sorted.reserve(entries.size(), entries.bytes());
   std::vector<double> sorted_keys;
   sorted_keys.reserve(entries.size());
   for (Index i : order) {
-    sorted.push_back(std::move(entries[i]));
+    sorted.push_back(entries[i]);
     sorted_keys.push_back(keys[i]);
   }
   entries = std::move(sorted);
@@ -258,6 +258,12 @@ std::vector<double> SortEntries(EntryList& entries) {
 
 void RankEntries(EntryList& entries, std::span<const double> numbers) {
   const std::size_t n = std::min(entries.size(), numbers.size());
+  // The ranked list is written anew, each entry followed by its rank: " : ",
+  // the sign blank, the digits of the rank and at most ".5".
+  std::size_t digits = 1;
+  for (std::size_t tens = 10; tens <= n; tens *= 10) ++digits;
+  EntryList ranked;
+  ranked.reserve(entries.size(), entries.bytes() + n * (digits + 6));
   std::size_t first = 0;
   while (first < n) {
     std::size_t last = first;
@@ -265,9 +271,11 @@ void RankEntries(EntryList& entries, std::span<const double> numbers) {
     // The average of the consecutive ranks first+1 .. last+1.
     const double rank = (static_cast<double>(first) + static_cast<double>(last) + 2.0) / 2.0;
     const std::string suffix = " : " + FormatNumber(rank);
-    for (std::size_t m = first; m <= last; ++m) entries[m] += suffix;
+    for (std::size_t m = first; m <= last; ++m) ranked.push_back(entries[m], suffix);
     first = last + 1;
   }
+  for (std::size_t m = n; m < entries.size(); ++m) ranked.push_back(entries[m]);
+  entries = std::move(ranked);
 }
 
 }  // namespace mwu

@@ -14,6 +14,9 @@ namespace mwu {
 // reads as 0). Never removes or reorders entries; returns how many it added.
 long long AddSampleEntries(std::string_view sample, std::string_view suffix, EntryList& entries);
 
+// How many entries AddSampleEntries would add for `sample`.
+[[nodiscard]] long long CountSampleEntries(std::string_view sample);
+
 }  // namespace mwu
 
 #endif  // MWU_ENGINE_SAMPLE_ENTRIES_H

@@ -30,17 +30,33 @@ double Variance(long long countA, long long countB) {
 }  // namespace
 
 double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks) {
-  double sum = 0;
-  for (const std::string& entry : combined) {
-    // "<value> : <tag> : <rank>": the rank holds no colon, so the last colon
-    // is the separator's.
+  // "<value> : <tag> : <rank>": the rank holds no colon, so the last colon
+  // is the separator's. Returns where the rank starts, 0 for another sample.
+  auto rankAt = [tag](std::string_view entry) -> std::size_t {
     const std::size_t colon = entry.rfind(':');
-    if (colon == std::string::npos || colon < 2 || colon + 1 >= entry.size() ||
+    if (colon == std::string_view::npos || colon < 2 || colon + 1 >= entry.size() ||
         entry[colon - 1] != ' ' || entry[colon + 1] != ' ' || entry[colon - 2] != tag) {
-      continue;
+      return 0;
     }
-    sum += ReadNumber(std::string_view(entry).substr(colon + 2));
-    ranks.push_back(entry);
+    return colon + 2;
+  };
+  // Room for exactly the sample's entries, so the list is never copied to
+  // grow.
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  for (const std::string_view entry : combined) {
+    if (rankAt(entry) != 0) {
+      ++count;
+      bytes += entry.size();
+    }
+  }
+  ranks.reserve(count, bytes);
+  double sum = 0;
+  for (const std::string_view entry : combined) {
+    if (const std::size_t rank = rankAt(entry); rank != 0) {
+      sum += ReadNumber(entry.substr(rank));
+      ranks.push_back(entry);
+    }
   }
   return sum;
 }
@@ -59,13 +75,18 @@ std::string SignificanceText(long long countA, long long countB, std::string_vie
 
 TestResult ComputeTest(std::string_view sampleA, std::string_view sampleB) {
   TestResult result;
+  // Room for every entry at once: the list is never copied to grow.
+  const auto lines =
+      static_cast<std::size_t>(CountSampleEntries(sampleA) + CountSampleEntries(sampleB));
+  result.combined.reserve(lines, sampleA.size() + sampleB.size() + 4 * lines);
   result.countA = AddSampleEntries(sampleA, " : A", result.combined);
   result.countB = AddSampleEntries(sampleB, " : B", result.combined);
-  const std::vector<double> numbers = SortEntries(result.combined);
-  RankEntries(result.combined, numbers);
+  {
+    // The numbers go as soon as the ranks are written.
+    const std::vector<double> numbers = SortEntries(result.combined);
+    RankEntries(result.combined, numbers);
+  }
 
-  result.ranksA.reserve(static_cast<std::size_t>(result.countA));
-  result.ranksB.reserve(static_cast<std::size_t>(result.countB));
   result.rankSumA = SumSampleRanks(result.combined, 'A', result.ranksA);
   result.rankSumB = SumSampleRanks(result.combined, 'B', result.ranksB);
   result.uA = UStatistic(result.countA, result.countB, result.rankSumA);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t nextB = 0;
   double previous = 0;
   double total = 0;
-  for (const std::string& entry : r.combined) {
+  for (const std::string_view entry : r.combined) {
     const char tag = TagOf(entry);
     FUZZ_CHECK(tag == 'A' || tag == 'B');
     FUZZ_CHECK(entry == (tag == 'A' ? r.ranksA[nextA++] : r.ranksB[nextB++]));

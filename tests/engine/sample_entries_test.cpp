@@ -22,7 +22,7 @@ TEST_P(AddSampleEntriesTest, OneEntryPerLine) {
   EntryList entries{"kept : B"};
   const long long count = AddSampleEntries(c.sample, " : A", entries);
   EntryList expected{"kept : B"};
-  expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+  for (const std::string_view entry : c.expected) expected.push_back(entry);
   EXPECT_EQ(entries, expected);
   EXPECT_EQ(count, static_cast<long long>(c.expected.size()));
 }

@@ -5,11 +5,17 @@
 // program's sort order is defined: every comparison reads the number from the
 // entry text again. Quadratic; for checking the engine on small inputs only.
 
+#include <string>
+#include <vector>
+
 #include "engine/u_test.h"
 
 namespace mwu::reference {
 
-inline void LiteralSortEntries(EntryList& list) {
+// Entries as strings of their own, as the steps move and extend them.
+using Entries = std::vector<std::string>;
+
+inline void LiteralSortEntries(Entries& list) {
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     double key = ReadNumber(list[i]);
@@ -25,7 +31,7 @@ inline void LiteralSortEntries(EntryList& list) {
   }
 }
 
-inline void LiteralRankEntries(EntryList& list) {
+inline void LiteralRankEntries(Entries& list) {
   const std::size_t n = list.size();
   bool in_run = false;
   std::size_t first = 0;
@@ -52,12 +58,13 @@ inline void LiteralRankEntries(EntryList& list) {
 
 // The combined list as the literal steps rank it.
 inline EntryList LiteralCombined(std::string_view sampleA, std::string_view sampleB) {
-  EntryList list;
-  (void)AddSampleEntries(sampleA, " : A", list);
-  (void)AddSampleEntries(sampleB, " : B", list);
+  EntryList added;
+  (void)AddSampleEntries(sampleA, " : A", added);
+  (void)AddSampleEntries(sampleB, " : B", added);
+  Entries list(added.begin(), added.end());
   LiteralSortEntries(list);
   LiteralRankEntries(list);
-  return list;
+  return {list.begin(), list.end()};
 }
 
 }  // namespace mwu::reference

@@ -269,11 +269,29 @@ TEST_F(Win32Form1Test, AMillionPastedValuesArriveWholeAndAreCounted) {
   const auto pasted = std::chrono::steady_clock::now();
   ASSERT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(control("Text1"))),
             column.size() + 1'000'000);  // every LF became CR LF
+  // COMPUTE's memory: its peak working set over what the process held just
+  // before, per value (printed, for the closing figures; not a check).
+  column = {};
+  if (OpenClipboard(window_)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  PROCESS_MEMORY_COUNTERS before{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
+  const auto computing = std::chrono::steady_clock::now();
   clickCompute();
   const auto done = std::chrono::steady_clock::now();
-  std::printf("a million values: paste %.1f s, COMPUTE %.1f s\n",
+  PROCESS_MEMORY_COUNTERS after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
+  std::printf("a million values: paste %.1f s, COMPUTE %.1f s, ",
               std::chrono::duration<double>(pasted - start).count(),
-              std::chrono::duration<double>(done - pasted).count());
+              std::chrono::duration<double>(done - computing).count());
+  if (after.PeakWorkingSetSize > before.PeakWorkingSetSize) {
+    std::printf("COMPUTE's peak %.0f bytes per value\n",
+                static_cast<double>(after.PeakWorkingSetSize - before.WorkingSetSize) / 1e6);
+  } else {
+    std::printf("COMPUTE's peak below the paste's\n");
+  }
   EXPECT_EQ(TextOf(control("Text3")), L" 1000000");
   EXPECT_EQ(ListView_GetItemCount(control("List1")), 1'000'000);
 }

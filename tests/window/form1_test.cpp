@@ -314,7 +314,7 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
                                                (b.join("\r\n") + "\r\n").toStdString());
     auto items = [](const mwu::EntryList& list) {
       QStringList out;
-      for (const std::string& e : list) out << QString::fromStdString(e);
+      for (const std::string_view e : list) out << QString::fromUtf8(e.data(), qsizetype(e.size()));
       return out;
     };
     QCOMPARE(ListItems(control<QListView>("List1")), items(r.combined));
