@@ -21,7 +21,7 @@ namespace mwu {
 // each, not a string object and a heap block each.
 class EntryList {
  public:
-  class const_iterator {
+  class ConstIterator {
    public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = std::string_view;
@@ -29,39 +29,39 @@ class EntryList {
     using pointer = void;
     using reference = std::string_view;
 
-    const_iterator() = default;
-    const_iterator(const EntryList* list, std::size_t at) : list_(list), at_(at) {}
+    ConstIterator() = default;
+    ConstIterator(const EntryList* list, std::size_t at) : list_(list), at_(at) {}
     std::string_view operator*() const { return (*list_)[at_]; }
     std::string_view operator[](difference_type n) const {
       return (*list_)[static_cast<std::size_t>(static_cast<difference_type>(at_) + n)];
     }
-    const_iterator& operator++() { return *this += 1; }
-    const_iterator operator++(int) {
-      const const_iterator before = *this;
+    ConstIterator& operator++() { return *this += 1; }
+    ConstIterator operator++(int) {
+      const ConstIterator before = *this;
       ++*this;
       return before;
     }
-    const_iterator& operator--() { return *this -= 1; }
-    const_iterator operator--(int) {
-      const const_iterator before = *this;
+    ConstIterator& operator--() { return *this -= 1; }
+    ConstIterator operator--(int) {
+      const ConstIterator before = *this;
       --*this;
       return before;
     }
-    const_iterator& operator+=(difference_type n) {
+    ConstIterator& operator+=(difference_type n) {
       at_ = static_cast<std::size_t>(static_cast<difference_type>(at_) + n);
       return *this;
     }
-    const_iterator& operator-=(difference_type n) { return *this += -n; }
-    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+    ConstIterator& operator-=(difference_type n) { return *this += -n; }
+    friend ConstIterator operator+(ConstIterator it, difference_type n) { return it += n; }
+    friend ConstIterator operator+(difference_type n, ConstIterator it) { return it += n; }
+    friend ConstIterator operator-(ConstIterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const ConstIterator& a, const ConstIterator& b) {
       return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
     }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+    friend bool operator==(const ConstIterator& a, const ConstIterator& b) {
       return a.at_ == b.at_;
     }
-    friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+    friend auto operator<=>(const ConstIterator& a, const ConstIterator& b) {
       return a.at_ <=> b.at_;
     }
 
@@ -69,7 +69,8 @@ class EntryList {
     const EntryList* list_ = nullptr;
     std::size_t at_ = 0;
   };
-  using iterator = const_iterator;
+  using const_iterator = ConstIterator;
+  using iterator = ConstIterator;
   using value_type = std::string_view;
   using size_type = std::size_t;
 
@@ -97,8 +98,8 @@ class EntryList {
   }
   [[nodiscard]] std::string_view front() const { return (*this)[0]; }
   [[nodiscard]] std::string_view back() const { return (*this)[size() - 1]; }
-  [[nodiscard]] const_iterator begin() const { return {this, 0}; }
-  [[nodiscard]] const_iterator end() const { return {this, size()}; }
+  [[nodiscard]] ConstIterator begin() const { return {this, 0}; }
+  [[nodiscard]] ConstIterator end() const { return {this, size()}; }
 
   // Appends the entry made of `head` and then `tail`.
   void push_back(std::string_view head, std::string_view tail = {}) {

@@ -52,8 +52,8 @@ RankRuns RankRunsOf(const EntryList& combined) {
   return out;
 }
 
-std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long countA,
-                                     long long doubledRankSumA, double maxWork) {
+std::optional<RankSumDistribution> CountRankSums(const std::vector<TieRun>& runs, long long countA,
+                                                 double maxWork) {
   long long n = 0;
   long long doubledTotal = 0;
   for (const TieRun& run : runs) {
@@ -64,7 +64,6 @@ std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long 
   if (countA <= 0 || countB <= 0) return std::nullopt;
   // Count the smaller sample: its distance from its mean is the other's too.
   const long long m = std::min(countA, countB);
-  const long long observed = countA <= countB ? doubledRankSumA : doubledTotal - doubledRankSumA;
   const long long maxSum = m * runs.back().doubledRank;
 
   // Work: for every run, every row, every sum it reaches, every way to take
@@ -115,18 +114,60 @@ std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long 
       bound /= kRescaleAbove;
     }
   }
+  RankSumDistribution out{m, n, doubledTotal, countA <= countB, {}, 0};
+  out.weights.assign(row(m), row(m) + width);
+  for (const double v : out.weights) out.total += v;
+  return out;
+}
 
+std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long countA,
+                                     long long doubledRankSumA, double maxWork) {
+  const auto counted = CountRankSums(runs, countA, maxWork);
+  if (!counted) return std::nullopt;
+  const RankSumDistribution& d = *counted;
+  const long long observed = d.smallerIsA ? doubledRankSumA : d.doubledTotal - doubledRankSumA;
   // Doubled distances from the mean, m (N + 1), compared as whole numbers.
-  const long long mean = m * (n + 1);
+  const long long mean = d.m * (d.n + 1);
   const long long distance = std::llabs(observed - mean);
   long double tail = 0;
-  long double all = 0;
-  const double* last = row(m);
-  for (std::size_t s = 0; s < width; ++s) {
-    all += last[s];
-    if (std::llabs(static_cast<long long>(s) - mean) >= distance) tail += last[s];
+  for (std::size_t s = 0; s < d.weights.size(); ++s) {
+    if (std::llabs(static_cast<long long>(s) - mean) >= distance) tail += d.weights[s];
   }
-  return std::min(1.0, static_cast<double>(tail / all));
+  return std::min(1.0, static_cast<double>(tail / d.total));
+}
+
+std::optional<OneSidedP> ExactOneSidedP(const std::vector<TieRun>& runs, long long countA,
+                                        long long doubledRankSumA, double maxWork) {
+  const auto counted = CountRankSums(runs, countA, maxWork);
+  if (!counted) return std::nullopt;
+  const RankSumDistribution& d = *counted;
+  // A's rank sum is at most the observed one exactly when B's is at least
+  // the total less the observed one.
+  const long long observed = d.smallerIsA ? doubledRankSumA : d.doubledTotal - doubledRankSumA;
+  long double atMost = 0;
+  long double atLeast = 0;
+  for (std::size_t s = 0; s < d.weights.size(); ++s) {
+    if (static_cast<long long>(s) <= observed) atMost += d.weights[s];
+    if (static_cast<long long>(s) >= observed) atLeast += d.weights[s];
+  }
+  const double lower = std::min(1.0, static_cast<double>(atMost / d.total));
+  const double upper = std::min(1.0, static_cast<double>(atLeast / d.total));
+  return d.smallerIsA ? OneSidedP{lower, upper, true} : OneSidedP{upper, lower, true};
+}
+
+std::optional<OneSidedP> OneSidedPValues(const TestResult& result) {
+  if (result.countA == 0 || result.countB == 0) return std::nullopt;
+  const auto a = static_cast<double>(result.countA);
+  const auto b = static_cast<double>(result.countB);
+  if (std::min(a, b) * std::min(a, b) <= kExactWork) {
+    const RankRuns ranked = RankRunsOf(result.combined);
+    if (auto exact = ExactOneSidedP(ranked.runs, ranked.countA, ranked.doubledRankSumA)) {
+      return exact;
+    }
+  }
+  const double z = (result.rankSumA - a * (a + b + 1) / 2) / std::sqrt(a * b * (a + b + 1) / 12);
+  const double below = std::erfc(-z / std::sqrt(2.0)) / 2;  // Phi(z)
+  return OneSidedP{below, 1 - below, false};
 }
 
 std::optional<PValue> TwoSidedPValue(const TestResult& result) {

@@ -47,6 +47,42 @@ inline constexpr double kExactWork = 8e7;
                                                    long long countA, long long doubledRankSumA,
                                                    double maxWork = kExactWork);
 
+// The exact distribution of the smaller sample's doubled rank sum (the
+// first sample's when they are as large): `weights[s]` is proportional to
+// the probability of the sum s, and `total` is their sum. Counted as
+// ExactTwoSidedP counts it; nothing where that returns nothing.
+struct RankSumDistribution {
+  long long m = 0;             // the smaller sample's size
+  long long n = 0;             // both samples'
+  long long doubledTotal = 0;  // doubled rank sum of both samples
+  bool smallerIsA = true;
+  std::vector<double> weights;
+  long double total = 0;
+};
+[[nodiscard]] std::optional<RankSumDistribution> CountRankSums(const std::vector<TieRun>& runs,
+                                                               long long countA,
+                                                               double maxWork = kExactWork);
+
+// The one-sided P values: "A smaller" is P(rank sum of A <= observed), "A
+// larger" is P(rank sum of A >= observed).
+struct OneSidedP {
+  double smaller;
+  double larger;
+  bool exact;  // counted exactly; otherwise from the normal deviate
+};
+
+// Both one-sided P values from the exact distribution, ties included; nothing
+// where ExactTwoSidedP would return nothing.
+[[nodiscard]] std::optional<OneSidedP> ExactOneSidedP(const std::vector<TieRun>& runs,
+                                                      long long countA, long long doubledRankSumA,
+                                                      double maxWork = kExactWork);
+
+// The one-sided P values for a computed test: exact where ExactTwoSidedP can
+// count, otherwise Phi(z) and 1 - Phi(z) of A's rank-sum deviate
+// z = (R_A - nA (N + 1) / 2) / sqrt(nA nB (N + 1) / 12), unrounded and
+// without corrections. Nothing when a sample is empty.
+[[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);
+
 struct PValue {
   double value;  // two-sided
   bool exact;    // counted exactly; otherwise from the normal deviate

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/number_text.h"
+
 namespace mwu {
 
 namespace {
@@ -30,6 +32,13 @@ long long AddSampleEntries(std::string_view sample, std::string_view suffix, Ent
     ++count;
   });
   return count;
+}
+
+std::vector<double> ReadSampleNumbers(std::string_view sample) {
+  std::vector<double> numbers;
+  numbers.reserve(static_cast<std::size_t>(CountSampleEntries(sample)));
+  ForEachLine(sample, [&](std::string_view line) { numbers.push_back(ReadNumber(line)); });
+  return numbers;
 }
 
 long long CountSampleEntries(std::string_view sample) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/entry_list.h"
+#include "engine/estimates.h"
 #include "engine/exact_p.h"
 #include "engine/number_text.h"
 #include "engine/ranking.h"

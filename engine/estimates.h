@@ -1,0 +1,62 @@
+#ifndef MWU_ENGINE_ESTIMATES_H
+#define MWU_ENGINE_ESTIMATES_H
+
+// What a report gives beside the test: each sample's median, the
+// Hodges-Lehmann shift between the samples with its 95% confidence interval,
+// and effect sizes. Numbers are read from the value texts as ReadNumber
+// reads them.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mwu {
+
+struct TestResult;
+
+// The median: the middle value, or the mean of the two middle values for an
+// even count. Nothing for no values.
+[[nodiscard]] std::optional<double> Median(std::vector<double> values);
+
+// The k-th smallest (from 1) of the differences a - b over every a of `a`
+// and every b of `b`, both sorted ascending, found without forming the
+// differences: a randomized selection that counts the differences below a
+// pivot in one pass over both samples and keeps, row by row, only the
+// candidates still in play. k must lie between 1 and a.size() * b.size().
+[[nodiscard]] double KthDifference(const std::vector<double>& a, const std::vector<double>& b,
+                                   std::uint64_t k);
+
+// The Hodges-Lehmann shift A - B (the median of every difference a - b) and
+// its 95% confidence interval [d(q), d(nA nB + 1 - q)], d(1) <= d(2) <= ...
+// the sorted differences:
+// - exact (as R's wilcox.test(x, y, conf.int = TRUE) computes it) when no
+//   two values of either sample are equal and the distribution of the
+//   Mann-Whitney statistic W can be counted as ExactTwoSidedP counts it: q is
+//   the smallest with P(W <= q) >= 0.025;
+// - otherwise from the normal approximation with the tie correction:
+//   q = ceil(nA nB / 2 - 0.5 - 1.959964 sigma),
+//   sigma = sqrt(nA nB / 12 ((N + 1) - sum(t^3 - t) / (N (N - 1)))).
+// q is at least 1. Nothing when a sample is empty or a value is infinite.
+struct ShiftEstimate {
+  double shift;
+  double lower;
+  double upper;
+  bool exact;  // the interval's q from the exact distribution
+};
+[[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a,
+                                                              std::vector<double> b);
+
+// Effect sizes from the test's U values (U(A) as the window shows it):
+// the rank-biserial correlation (U(B) - U(A)) / (nA nB), positive when A's
+// values tend to be larger, and the probability that a value of A exceeds
+// one of B, ties counted half, U(B) / (nA nB). Nothing when a sample is
+// empty.
+struct EffectSizes {
+  double rankBiserial;
+  double probabilityAGreater;
+};
+[[nodiscard]] std::optional<EffectSizes> EffectSizesOf(const TestResult& result);
+
+}  // namespace mwu
+
+#endif  // MWU_ENGINE_ESTIMATES_H

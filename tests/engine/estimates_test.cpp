@@ -1,0 +1,200 @@
+// Medians, one-sided P values, the Hodges-Lehmann shift with its interval and
+// the effect sizes, against R (r-base-core) and against counting by hand.
+
+#include "engine/estimates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/u_test.h"
+
+namespace mwu {
+namespace {
+
+std::string Lines(const std::vector<double>& values) {
+  std::string text;
+  for (const double v : values) text += FormatNumber(v) + "\r\n";
+  return text;
+}
+
+std::vector<double> Range(int from, int to) {
+  std::vector<double> values;
+  for (int v = from; v <= to; ++v) values.push_back(v);
+  return values;
+}
+
+// R's permeability example from ?wilcox.test.
+const std::vector<double> kX{0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
+const std::vector<double> kY{1.15, 0.88, 0.90, 0.74, 1.21};
+
+TEST(Median, MiddleValueOrMeanOfTheTwo) {
+  EXPECT_EQ(Median(ReadSampleNumbers("3\r\n1\r\n2\r\n10")), 2.5);
+  EXPECT_EQ(Median(ReadSampleNumbers("7\r\n1,5\r\n")), 4);  // "1,5" reads as 1
+  EXPECT_EQ(Median(Range(1, 20)), 10.5);
+  EXPECT_FALSE(Median({}).has_value());
+}
+
+TEST(OneSidedP, ExactAgainstR) {
+  const TestResult r = ComputeTest(Lines(kX), Lines(kY));
+  const auto p = OneSidedPValues(r);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_TRUE(p->exact);
+  // R: wilcox.test(x, y, alternative = "greater")$p.value
+  EXPECT_NEAR(p->larger, 0.1272061272, 1e-10);
+  // R: wilcox.test(x, y, alternative = "less")$p.value
+  EXPECT_NEAR(p->smaller, 0.8967698968, 1e-10);
+
+  // R: wilcox.test(1:20, 21:40, alternative = "less")$p.value
+  const auto typical = OneSidedPValues(ComputeTest(Lines(Range(1, 20)), Lines(Range(21, 40))));
+  EXPECT_NEAR(typical->smaller, 7.254444552e-12, 1e-20);
+  EXPECT_EQ(typical->larger, 1.0);
+}
+
+// Ties, counted by hand over every way to choose A's ranks.
+TEST(OneSidedP, ExactWithTiesByHand) {
+  // A = 1, 2 and B = 2, 3: ranks 1, 2.5 | 2.5, 4. The six choices of two
+  // ranks give A's rank sum 3.5 twice, 5 twice and 6.5 twice.
+  auto p = OneSidedPValues(ComputeTest("1\r\n2", "2\r\n3"));
+  EXPECT_NEAR(p->smaller, 2.0 / 6, 1e-15);
+  EXPECT_EQ(p->larger, 1.0);
+  // A = 1, 1 and B = 1, 2: three values share rank 2. A's rank sum 4 comes
+  // in three of six choices, 6 in the other three.
+  p = OneSidedPValues(ComputeTest("1\r\n1", "1\r\n2"));
+  EXPECT_NEAR(p->smaller, 0.5, 1e-15);
+  EXPECT_EQ(p->larger, 1.0);
+  // The same, from B's side: the tails swap.
+  p = OneSidedPValues(ComputeTest("1\r\n2", "1\r\n1"));
+  EXPECT_EQ(p->smaller, 1.0);
+  EXPECT_NEAR(p->larger, 0.5, 1e-15);
+}
+
+TEST(OneSidedP, NormalBeyondCounting) {
+  // Samples too large to count: Phi of A's unrounded rank-sum deviate.
+  std::vector<double> a = Range(1, 9000);
+  std::vector<double> b = Range(1, 9000);
+  const auto p = OneSidedPValues(ComputeTest(Lines(a), Lines(b)));
+  EXPECT_FALSE(p->exact);
+  EXPECT_NEAR(p->smaller, 0.5, 1e-12);
+  EXPECT_NEAR(p->smaller + p->larger, 1.0, 1e-15);
+}
+
+struct ShiftCase {
+  const char* name;
+  std::vector<double> a, b;
+  double shift, lower, upper;
+  bool exact;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
+class ShiftTest : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ShiftTest, MedianDifferenceAndInterval) {
+  const ShiftCase& c = GetParam();
+  const auto e = HodgesLehmannShift(c.a, c.b);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_NEAR(e->shift, c.shift, 1e-12);
+  EXPECT_NEAR(e->lower, c.lower, 1e-12);
+  EXPECT_NEAR(e->upper, c.upper, 1e-12);
+  EXPECT_EQ(e->exact, c.exact);
+}
+
+std::vector<double> Modular(int count, int times, int modulus, int plus) {
+  std::vector<double> values;
+  for (int i = 1; i <= count; ++i) values.push_back((i * times) % modulus + plus);
+  return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ShiftTest,
+    testing::Values(
+        // R: r <- wilcox.test(x, y, conf.int = TRUE); r$estimate; r$conf.int
+        // (x, y: the permeability example of ?wilcox.test)
+        ShiftCase{"Permeability", kX, kY, 0.305, -0.15, 0.76, true},
+        // R: wilcox.test(1:20, 21:40, conf.int = TRUE)$conf.int
+        ShiftCase{"TypicalRun", Range(1, 20), Range(21, 40), -20, -24, -16, true},
+        // R: a <- c(5.1, 2.2, 9.7, 4.4, 3.3, 8.8, 7.1); b <- c(6.0, 1.5, 2.9,
+        //    10.2, 4.9, 5.6); wilcox.test(a, b, conf.int = TRUE)
+        ShiftCase{"SevenAndSix",
+                  {5.1, 2.2, 9.7, 4.4, 3.3, 8.8, 7.1},
+                  {6.0, 1.5, 2.9, 10.2, 4.9, 5.6},
+                  0.55,
+                  -3.1,
+                  4.2,
+                  true},
+        // R's sleep data, group 1 against group 2, with ties: the order
+        // statistics that R's root-finding interval (-3.59995, 0.09995) and
+        // estimate (-1.346) approximate.
+        // R: g1 <- sleep$extra[1:10]; g2 <- sleep$extra[11:20]
+        //    d <- sort(outer(g1, g2, "-")); t <- table(c(g1, g2))
+        //    s <- sqrt(100 / 12 * (21 - sum(t^3 - t) / (20 * 19)))
+        //    q <- ceiling(50 - 0.5 - 1.959964 * s); c(median(d), d[q], d[101 - q])
+        ShiftCase{"SleepWithTies",
+                  {0.7, -1.6, -0.2, -1.2, -0.1, 3.4, 3.7, 0.8, 0.0, 2.0},
+                  {1.9, 0.8, 1.1, 0.1, -0.1, 4.4, 5.5, 1.6, 4.6, 3.4},
+                  -1.35,
+                  -3.6,
+                  0.1,
+                  false},
+        // A large case with many ties: the normal interval.
+        // R: x <- (1:300 * 37) %% 101; y <- (1:250 * 53) %% 97 + 5
+        //    d <- sort(outer(x, y, "-")); t <- table(c(x, y)); nm <- 75000
+        //    s <- sqrt(nm / 12 * (551 - sum(t^3 - t) / (550 * 549)))
+        //    q <- ceiling(nm / 2 - 0.5 - 1.959964 * s)   # 33863
+        //    c(median(d), d[q], d[nm + 1 - q])
+        ShiftCase{"LargeWithTies", Modular(300, 37, 101, 0), Modular(250, 53, 97, 5), -3, -7, 2,
+                  false}),
+    [](const testing::TestParamInfo<ShiftCase>& info) { return info.param.name; });
+
+TEST(HodgesLehmann, NothingForAnEmptyOrInfiniteSample) {
+  EXPECT_FALSE(HodgesLehmannShift({}, {1}).has_value());
+  EXPECT_FALSE(HodgesLehmannShift({1, INFINITY}, {1}).has_value());
+}
+
+// The selection against sorting every difference: random samples up to a
+// few hundred values, with ties, and equal samples.
+TEST(KthDifference, AgreesWithSortingEveryDifference) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    const auto n = static_cast<std::size_t>(1 + rng() % 300);
+    const auto m = static_cast<std::size_t>(1 + rng() % 300);
+    const int spread = round % 3 == 0 ? 5 : 100000;  // few distinct values: many ties
+    std::vector<double> a(n);
+    std::vector<double> b(m);
+    for (double& v : a) v = static_cast<double>(rng() % spread) / 8;
+    for (double& v : b) v = static_cast<double>(rng() % spread) / 8;
+    if (round % 10 == 1) b = a;  // equal samples
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::vector<double> all;
+    for (const double x : a) {
+      for (const double y : b) all.push_back(x - y);
+    }
+    std::sort(all.begin(), all.end());
+    for (const std::uint64_t k :
+         {std::uint64_t{1}, std::uint64_t{all.size()}, std::uint64_t{(all.size() + 1) / 2},
+          std::uint64_t{1 + rng() % all.size()}}) {
+      ASSERT_EQ(KthDifference(a, b, k), all[k - 1]) << "round " << round << ", k " << k;
+    }
+  }
+}
+
+TEST(EffectSizes, FromTheUValues) {
+  // The typical run: U(A) = 400, U(B) = 0.
+  const auto e = EffectSizesOf(ComputeTest(Lines(Range(1, 20)), Lines(Range(21, 40))));
+  EXPECT_EQ(e->rankBiserial, -1.0);
+  EXPECT_EQ(e->probabilityAGreater, 0.0);
+  // A = 1, 2 against B = 2, 3: of four pairs, A is greater in none and tied
+  // in one: P(A > B) = 0.5 / 4.
+  const auto tied = EffectSizesOf(ComputeTest("1\r\n2", "2\r\n3"));
+  EXPECT_EQ(tied->probabilityAGreater, 0.125);
+  EXPECT_EQ(tied->rankBiserial, -0.75);
+  EXPECT_FALSE(EffectSizesOf(ComputeTest("", "1")).has_value());
+}
+
+}  // namespace
+}  // namespace mwu
