@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/estimates.h"
 #include "engine/exact_p.h"
 #include "engine/u_test.h"
 
@@ -125,6 +126,28 @@ void Exact(benchmark::State& state, const ExactShape* shape, long long n) {
   }
 }
 
+// The Hodges-Lehmann shift and its interval on `total` values split evenly:
+// distinct random values (the exact interval where it can be counted), or
+// values from 0 to 999 (ties: the normal interval).
+struct ShiftShape {
+  const char* name;
+  bool ties;
+};
+constexpr ShiftShape kShiftShapes[] = {{"distinct", false}, {"ties, 0-999", true}};
+constexpr int kShiftSizes[] = {32'767, 2'000'000};
+
+void Shift(benchmark::State& state, const ShiftShape* shape, int total) {
+  std::mt19937 rng(99);
+  std::vector<double> a(static_cast<std::size_t>(total / 2));
+  std::vector<double> b(static_cast<std::size_t>(total - total / 2));
+  for (auto* sample : {&a, &b}) {
+    for (double& v : *sample) {
+      v = shape->ties ? static_cast<double>(rng() % 1000) : static_cast<double>(rng()) / 7.0;
+    }
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(mwu::HodgesLehmannShift(a, b));
+}
+
 // Keeps each run's time instead of printing Google Benchmark's own table.
 class TableReporter : public benchmark::BenchmarkReporter {
  public:
@@ -163,6 +186,18 @@ class TableReporter : public benchmark::BenchmarkReporter {
       std::printf("%-28s %8lld %8lld %11.3f ms\n", name.c_str(), n, shape->countA(n),
                   time->second * 1e3);
     }
+    std::printf("\n%-28s %10s %14s\n", "Hodges-Lehmann shift and CI", "N", "time");
+    for (const ShiftShape& shape : kShiftShapes) {
+      for (const int n : kShiftSizes) {
+        const auto time = seconds_.find(ShiftName(shape, n));
+        if (time != seconds_.end()) {
+          std::printf("%-28s %10d %11.3f ms\n", shape.name, n, time->second * 1e3);
+        }
+      }
+    }
+  }
+  static std::string ShiftName(const ShiftShape& shape, int n) {
+    return std::string("Shift/") + shape.name + "/" + std::to_string(n);
   }
   void AddExact(const std::string& name, long long n) { exact_.emplace_back(name, n); }
   static std::string Name(const char* what, const Shape& shape, int n) {
@@ -192,6 +227,12 @@ int main(int argc, char** argv) {
     reporter.AddExact(shape.name, n);
     benchmark::RegisterBenchmark((std::string("Exact/") + shape.name).c_str(), Exact, &shape, n)
         ->Unit(benchmark::kMillisecond);
+  }
+  for (const ShiftShape& shape : kShiftShapes) {
+    for (const int n : kShiftSizes) {
+      benchmark::RegisterBenchmark(TableReporter::ShiftName(shape, n).c_str(), Shift, &shape, n)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks(&reporter);

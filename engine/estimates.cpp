@@ -22,70 +22,103 @@ std::optional<double> Median(std::vector<double> values) {
 }
 
 double KthDifference(const std::vector<double>& a, const std::vector<double>& b, std::uint64_t k) {
-  const std::size_t n = a.size();
   const std::size_t m = b.size();
   // Row i holds a[i] - b[j] with b taken from its largest down: ascending
   // along each row, and down each column as i grows.
   auto d = [&](std::size_t i, std::size_t j) { return a[i] - b[m - 1 - j]; };
-  // The candidates left: columns lo[i] to hi[i] (not included) of each row
-  // in `rows`, the rows that still have any.
-  std::vector<std::size_t> rows(n);
-  for (std::size_t i = 0; i < n; ++i) rows[i] = i;
-  std::vector<std::size_t> lo(n, 0);
-  std::vector<std::size_t> hi(n, m);
-  std::vector<std::size_t> below(n);
-  std::vector<std::size_t> upTo(n);
-  std::uint64_t total = static_cast<std::uint64_t>(n) * m;
+  // The rows that still hold candidates, in order, with the candidates'
+  // columns lo to hi (not included), and how many candidates the rows up to
+  // each hold.
+  struct Row {
+    std::size_t i, lo, hi;
+  };
+  std::vector<Row> rows(a.size());
+  std::vector<std::uint64_t> ends(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    rows[i] = {i, 0, m};
+    ends[i] = static_cast<std::uint64_t>(i + 1) * m;
+  }
+  std::vector<std::size_t> below(a.size());  // per row: where candidates below `low` end
+  std::vector<std::size_t> upTo(a.size());   // and those up to `high`
+  std::uint64_t total = static_cast<std::uint64_t>(a.size()) * m;
   std::mt19937_64 random(0x6d77752d63616c63);  // fixed: the same answer every time
-  const std::uint64_t few = std::max<std::uint64_t>(1024, 4 * static_cast<std::uint64_t>(n + m));
+  const std::uint64_t few = std::max<std::uint64_t>(4096, a.size() + m);
+  std::vector<double> sample;
   while (total > few) {
-    std::uint64_t pick = random() % total;
-    double pivot = 0;
-    for (const std::size_t i : rows) {
-      const std::size_t width = hi[i] - lo[i];
-      if (pick < width) {
-        pivot = d(i, lo[i] + static_cast<std::size_t>(pick));
-        break;
-      }
-      pick -= width;
+    // Two pivots from a sample of the candidates, either side of where the
+    // k-th should fall: the k-th almost always lies between them, and
+    // between them lie few candidates. A larger sample brings them closer,
+    // and so fewer passes over the rows; it costs as much as one pass.
+    const std::size_t samples = std::clamp<std::size_t>(rows.size() / 4, 1024, 65536);
+    sample.clear();
+    for (std::size_t s = 0; s < samples; ++s) {
+      const std::uint64_t pick = random() % total;
+      const auto at =
+          static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), pick) - ends.begin());
+      const std::uint64_t before = at == 0 ? 0 : ends[at - 1];
+      sample.push_back(d(rows[at].i, rows[at].lo + static_cast<std::size_t>(pick - before)));
     }
-    // In each row, the candidates below the pivot and those up to it. Where
-    // they end only moves left from row to row: `lessBound` and `upToBound`
-    // stay at or right of it, and each walk goes on from there.
-    std::uint64_t less = 0;
+    std::sort(sample.begin(), sample.end());
+    const auto size = static_cast<double>(samples);
+    const double expected = static_cast<double>(k) / static_cast<double>(total) * size;
+    const double spread = 3 * std::sqrt(size);
+    const double low =
+        sample[static_cast<std::size_t>(std::clamp(expected - spread, 0.0, size - 1))];
+    const double high =
+        sample[static_cast<std::size_t>(std::clamp(expected + spread, 0.0, size - 1))];
+
+    // In each row, the candidates below `low` and those up to `high`. Where
+    // they end only moves left from row to row: each walk goes on from the
+    // last row's end.
+    std::uint64_t fewer = 0;
     std::uint64_t notMore = 0;
-    std::size_t lessBound = m;
+    std::size_t belowBound = m;
     std::size_t upToBound = m;
-    for (const std::size_t i : rows) {
-      std::size_t c = std::min(lessBound, hi[i]);
-      while (c > lo[i] && d(i, c - 1) >= pivot) --c;
-      if (c < hi[i]) lessBound = c;
-      std::size_t e = std::min(upToBound, hi[i]);
-      while (e > lo[i] && d(i, e - 1) > pivot) --e;
-      if (e < hi[i]) upToBound = e;
-      below[i] = c;
-      upTo[i] = e;
-      less += c - lo[i];
-      notMore += e - lo[i];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const Row& row = rows[r];
+      std::size_t c = std::min(belowBound, row.hi);
+      while (c > row.lo && d(row.i, c - 1) >= low) --c;
+      if (c < row.hi) belowBound = c;
+      std::size_t e = std::min(upToBound, row.hi);
+      while (e > row.lo && d(row.i, e - 1) > high) --e;
+      if (e < row.hi) upToBound = e;
+      below[r] = c;
+      upTo[r] = e;
+      fewer += c - row.lo;
+      notMore += e - row.lo;
     }
-    if (k <= less) {
-      for (const std::size_t i : rows) hi[i] = below[i];
-      total = less;
-    } else if (k <= notMore) {
-      return pivot;
-    } else {
-      for (const std::size_t i : rows) lo[i] = upTo[i];
+    // Keep the side that holds the k-th, and the rows that hold any of it.
+    enum { kBelow, kBetween, kAbove } keep = kBetween;
+    if (k <= fewer) {
+      keep = kBelow;
+      total = fewer;
+    } else if (k > notMore) {
+      keep = kAbove;
       k -= notMore;
       total -= notMore;
+    } else {
+      if (low == high) return low;  // every candidate between is this value
+      k -= fewer;
+      total = notMore - fewer;
     }
-    rows.erase(
-        std::remove_if(rows.begin(), rows.end(), [&](std::size_t i) { return lo[i] == hi[i]; }),
-        rows.end());
+    std::size_t kept = 0;
+    std::uint64_t sum = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      Row row = rows[r];
+      if (keep != kAbove) row.hi = keep == kBelow ? below[r] : upTo[r];
+      if (keep != kBelow) row.lo = keep == kAbove ? upTo[r] : below[r];
+      if (row.lo == row.hi) continue;
+      sum += row.hi - row.lo;
+      ends[kept] = sum;
+      rows[kept++] = row;
+    }
+    rows.resize(kept);
+    ends.resize(kept);
   }
   std::vector<double> rest;
   rest.reserve(static_cast<std::size_t>(total));
-  for (const std::size_t i : rows) {
-    for (std::size_t j = lo[i]; j < hi[i]; ++j) rest.push_back(d(i, j));
+  for (const Row& row : rows) {
+    for (std::size_t j = row.lo; j < row.hi; ++j) rest.push_back(d(row.i, j));
   }
   const auto at = static_cast<std::ptrdiff_t>(k - 1);
   std::nth_element(rest.begin(), rest.begin() + at, rest.end());
@@ -188,7 +221,7 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
   estimate.exact = q.has_value();
   if (!q) {
     const auto n = static_cast<double>(nA + nB);
-    const double product = static_cast<double>(pairs);
+    const auto product = static_cast<double>(pairs);
     const double sigma = std::sqrt(product / 12 * ((n + 1) - (n > 1 ? ties / (n * (n - 1)) : 0)));
     const double raw = std::ceil(product / 2 - 0.5 - 1.959964 * sigma);
     q = raw < 1 ? 1 : static_cast<std::uint64_t>(raw);
