@@ -575,6 +575,40 @@ TEST_F(Win32Form1Test, ValuesNotReadAsTypedAreMarked) {
   EXPECT_EQ(form_->toolTip(control("Text10")), tip.substr(0, tip.find(L"\r\n")));
 }
 
+// The text of the window's tooltip that shows now, if one does.
+std::wstring ShownToolTip(HWND owner) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip != nullptr;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(tip, GW_OWNER) == owner && IsWindowVisible(tip)) return TextOf(tip);
+  }
+  return L"(none)";
+}
+
+// A list's tooltip follows the mouse from row to row: what was read for a
+// value not read as typed, the list's own tooltip over a clean row.
+TEST_F(Win32Form1Test, ListTooltipsFollowTheRowUnderTheMouse) {
+  SetWindowTextW(control("Text1"), L"1,5\r\n7\r\n");
+  SetWindowTextW(control("Text2"), L"3\r\n");
+  clickCompute();
+  HWND list = control("List1");  // 1,5 : A :  1 / 3 : B :  2 / 7 : A :  3
+  auto hover = [&](int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    POINT at{r.left + 10, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x - 2, at.y);
+    SetCursorPos(at.x, at.y);
+    for (int i = 0; i < 150; ++i) {
+      Sleep(10);
+      Pump();
+    }
+    return ShownToolTip(window_);
+  };
+  EXPECT_EQ(hover(0), L"Read as 1: \",5\" after the number was not read");
+  EXPECT_EQ(hover(2), L"Your sorted data");
+}
+
 VARIANT Self() {
   VARIANT self;
   VariantInit(&self);

@@ -170,11 +170,18 @@ LRESULT CALLBACK ResultBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
   return result;
 }
 
+// Sent by a list to its window when the mouse moves over it (lParam: where),
+// so that its tooltip can follow the row under the mouse.
+constexpr UINT kListHover = WM_APP + 1;
+
 // A list repaints whole when it scrolls sideways: how each row is shortened
 // depends on how much of it is in view.
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                           DWORD_PTR) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(list, ListProc, kSubclassId);
+  if (message == WM_MOUSEMOVE) {
+    SendMessageW(GetParent(list), kListHover, reinterpret_cast<WPARAM>(list), lParam);
+  }
   const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
   if (message == WM_HSCROLL || (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)))
     InvalidateRect(list, nullptr, FALSE);
@@ -288,6 +295,10 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return onNotify(reinterpret_cast<NMHDR*>(lParam));
+    case kListHover:
+      onListHover(listIndex(reinterpret_cast<HWND>(wParam)),
+                  {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
     case WM_CONTEXTMENU:
       if (const std::size_t list = listIndex(reinterpret_cast<HWND>(wParam));
           list < lists_.size()) {
@@ -364,15 +375,23 @@ void Form1::createControl(std::size_t index) {
   }
   if (c.kind == form::Kind::ResultBox) SetWindowSubclass(hwnd, ResultBoxProc, kSubclassId, 0);
   if (c.kind == form::Kind::List) {
-    ListView_SetExtendedListViewStyle(hwnd,
-                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+    ListView_SetExtendedListViewStyle(hwnd, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     column.cx = 100;
     ListView_InsertColumn(hwnd, 0, &column);
     SetWindowSubclass(hwnd, ListProc, kSubclassId, 0);
     lists_[static_cast<std::size_t>(c.name[4] - '1')] = hwnd;
-    if (!caption.empty()) setToolTip(hwnd, caption);
+    // The list's tooltip asks for its text each time it shows: what the row
+    // under the mouse needs said, or else the list's own caption.
+    listCaptions_[static_cast<std::size_t>(c.name[4] - '1')] = caption;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   // The sample boxes answer screen readers themselves.
   if (c.kind == form::Kind::SampleBox) {
@@ -603,6 +622,33 @@ int Form1::textWidth(HWND control, std::wstring_view text) const {
   return size.cx;
 }
 
+// What a row's tooltip says: what was read, for a value not read as typed;
+// the whole entry, for one wider than the list; otherwise nothing.
+std::wstring Form1::rowTip(std::size_t list, std::size_t row) const {
+  if (row >= entries_[list].size()) return {};
+  std::wstring text = Widen(form::ReadingNote(form::EntryValue(entries_[list][row])));
+  if (text.empty() && isWiderThanList(list, row)) text = entryText(list, row);
+  return text;
+}
+
+std::wstring Form1::rowTip(std::string_view list, int row) const {
+  const std::size_t index = listIndex(control(list));
+  return index < lists_.size() && row >= 0 ? rowTip(index, static_cast<std::size_t>(row))
+                                           : std::wstring();
+}
+
+// The tooltip follows the row under the mouse: when that changes, it asks
+// for its text again.
+void Form1::onListHover(std::size_t list, POINT at) {
+  if (list >= lists_.size()) return;
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  const int row = ListView_HitTest(lists_[list], &hit);
+  if (row == hoveredRow_[list]) return;
+  hoveredRow_[list] = row;
+  SendMessageW(toolTips_, TTM_UPDATE, 0, 0);
+}
+
 std::size_t Form1::listIndex(HWND list) const {
   return static_cast<std::size_t>(std::find(lists_.begin(), lists_.end(), list) - lists_.begin());
 }
@@ -648,6 +694,17 @@ void Form1::fitListColumn(std::size_t list) {
 }
 
 LRESULT Form1::onNotify(NMHDR* header) {
+  if (header->hwndFrom == toolTips_ && header->code == TTN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    const std::size_t list = listIndex(reinterpret_cast<HWND>(header->idFrom));
+    if (list < lists_.size()) {
+      listTip_ = hoveredRow_[list] >= 0 ? rowTip(list, static_cast<std::size_t>(hoveredRow_[list]))
+                                        : std::wstring();
+      if (listTip_.empty()) listTip_ = listCaptions_[list];
+      info->lpszText = listTip_.data();
+    }
+    return 0;
+  }
   const std::size_t list = listIndex(header->hwndFrom);
   if (list >= lists_.size()) return 0;
   switch (header->code) {
@@ -671,8 +728,7 @@ LRESULT Form1::onNotify(NMHDR* header) {
       auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
       const auto row = static_cast<std::size_t>(tip->iItem);
       if (row >= entries_[list].size() || tip->cchTextMax <= 0) return 0;
-      std::wstring text = Widen(form::ReadingNote(form::EntryValue(entries_[list][row])));
-      if (text.empty() && isWiderThanList(list, row)) text = entryText(list, row);
+      const std::wstring text = rowTip(list, row);
       if (!text.empty()) {
         const std::size_t n = std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
         text.copy(tip->pszText, n);
@@ -737,6 +793,7 @@ void Form1::onListMenu(std::size_t list, POINT at) {
 }
 
 std::wstring Form1::toolTip(HWND control) const {
+  if (const std::size_t list = listIndex(control); list < lists_.size()) return listCaptions_[list];
   const auto it = tips_.find(control);
   return it == tips_.end() ? std::wstring() : it->second;
 }

@@ -36,6 +36,8 @@ class Form1 {
   [[nodiscard]] UINT dpi() const { return dpi_; }
   // The tooltip a control shows now (empty if none).
   [[nodiscard]] std::wstring toolTip(HWND control) const;
+  // What a list row's tooltip says (empty: the list's own, if any).
+  [[nodiscard]] std::wstring rowTip(std::string_view list, int row) const;
   // The text a list's row is drawn with, where the list shows it now.
   [[nodiscard]] std::wstring shownText(std::string_view list, int row) const;
 
@@ -70,6 +72,8 @@ class Form1 {
   void fitListColumn(std::size_t list);
   [[nodiscard]] std::size_t listIndex(HWND list) const;
   [[nodiscard]] std::wstring entryText(std::size_t list, std::size_t row) const;
+  [[nodiscard]] std::wstring rowTip(std::size_t list, std::size_t row) const;
+  void onListHover(std::size_t list, POINT at);
   [[nodiscard]] std::wstring shownText(std::size_t list, std::size_t row, HDC dc) const;
   [[nodiscard]] bool isWiderThanList(std::size_t list, std::size_t row) const;
   [[nodiscard]] int textWidth(HWND control, std::wstring_view text) const;
@@ -85,6 +89,9 @@ class Form1 {
   UniqueFont defaultFont_;
   UniqueBrush background_;
   HWND toolTips_ = nullptr;
+  std::array<std::wstring, 3> listCaptions_;  // each list's own tooltip
+  std::array<int, 3> hoveredRow_{-1, -1, -1};
+  std::wstring listTip_;  // the text a list's tooltip shows now
   std::map<HWND, std::wstring> tips_;
 };
 
