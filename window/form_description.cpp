@@ -246,9 +246,11 @@ std::string OutOfMemoryText(FailedStep step, char sample, long long count) {
   std::string text;
   switch (step) {
     case FailedStep::Paste:
-      text = "Not enough memory to paste " + WithThousands(count) +
-             (count == 1 ? " line" : " lines") + " into " + box +
-             ". The box holds what it held before.";
+      // A paste whose size is not known (count < 0) is named without it.
+      text =
+          "Not enough memory to paste " +
+          (count < 0 ? std::string() : WithThousands(count) + (count == 1 ? " line " : " lines ")) +
+          "into " + box + ". The box holds what it held before.";
       break;
     case FailedStep::Edit:
       text = "Not enough memory for this edit of " + box + ". The box holds what it held before.";

@@ -201,8 +201,8 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
 // Nothing was changed by the step: the sample boxes hold what they held.
 enum class FailedStep { Paste, Edit, Compute };
 // `sample` is 'A' or 'B' (for a paste or an edit); `count` the lines pasted
-// or the values computed with. A 32-bit program adds that the 64-bit one can
-// take more.
+// (below 0 when not known) or the values computed with. A 32-bit program adds that the 64-bit one
+// can take more.
 std::string OutOfMemoryText(FailedStep step, char sample, long long count);
 
 // `n` with a comma between groups of three digits: 20,000,000.

@@ -104,3 +104,23 @@ TEST(JoinedRows, EachRowOnceInListOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutOfMemoryText, SaysWhatWasNotDone) {
+  using mwu::form::FailedStep;
+  using mwu::form::OutOfMemoryText;
+  const std::string wider = sizeof(void*) == 4 ? " The 64-bit program can take more." : "";
+  EXPECT_EQ(OutOfMemoryText(FailedStep::Paste, 'B', 60'000'000),
+            "Not enough memory to paste 60,000,000 lines into sample B. The box holds what it "
+            "held before." +
+                wider);
+  EXPECT_EQ(OutOfMemoryText(FailedStep::Paste, 'A', -1),
+            "Not enough memory to paste into sample A. The box holds what it held before." + wider);
+  EXPECT_EQ(OutOfMemoryText(FailedStep::Compute, 'A', 1),
+            "Not enough memory to compute with 1 value. The sample boxes hold what they held "
+            "before." +
+                wider);
+}
+
+}  // namespace
