@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "engine/exact_p.h"
 #include "engine/u_test.h"
@@ -21,141 +22,213 @@ std::optional<double> Median(std::vector<double> values) {
   return lower + (upper - lower) / 2;
 }
 
-double KthDifference(const std::vector<double>& a, const std::vector<double>& b, std::uint64_t k) {
-  const std::size_t m = b.size();
-  // Row i holds a[i] - b[j] with b taken from its largest down: ascending
-  // along each row, and down each column as i grows.
-  auto d = [&](std::size_t i, std::size_t j) { return a[i] - b[m - 1 - j]; };
-  // The rows that still hold candidates, in order, with the candidates'
-  // columns lo to hi (not included), and how many candidates the rows up to
-  // each hold.
+namespace {
+
+// The differences a - b of two samples sorted ascending that are still in
+// play while order statistics are selected among them. Row i holds
+// a[i] - b[j] with b taken from its largest down: ascending along each row,
+// and down each column as i grows; a row keeps the columns lo to hi (not
+// included). Ranks are counted from 1 among the candidates in play.
+class Candidates {
+ public:
+  Candidates(const std::vector<double>& a, const std::vector<double>& b)
+      : a_(&a),
+        b_(&b),
+        rows_(a.size()),
+        ends_(a.size()),
+        total_(std::uint64_t{a.size()} * b.size()),
+        few_(std::max<std::uint64_t>(4096, a.size() + b.size())) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      rows_[i] = {i, 0, b.size()};
+      ends_[i] = std::uint64_t{i + 1} * b.size();
+    }
+  }
+
+  // Drops candidates on either side of the `first`-th to `last`-th smallest
+  // (which move down by the candidates dropped below them), while that
+  // still makes the candidates many times fewer.
+  void narrow(std::uint64_t& first, std::uint64_t& last) {
+    while (total_ > std::max(few_, 8 * (last - first + 1)) && round(first, last)) {
+    }
+  }
+
+  // The k-th smallest candidate.
+  double select(std::uint64_t k) {
+    std::uint64_t last = k;  // the same target, moved along with k
+    while (total_ > few_) {
+      if (!round(k, last)) break;
+      if (equal_) return low_;
+    }
+    std::vector<double> rest;
+    rest.reserve(static_cast<std::size_t>(total_));
+    for (const Row& row : rows_) {
+      for (std::size_t j = row.lo; j < row.hi; ++j) rest.push_back(d(row.i, j));
+    }
+    const auto at = static_cast<std::ptrdiff_t>(k - 1);
+    std::nth_element(rest.begin(), rest.begin() + at, rest.end());
+    return rest[static_cast<std::size_t>(at)];
+  }
+
+ private:
   struct Row {
     std::size_t i, lo, hi;
   };
-  std::vector<Row> rows(a.size());
-  std::vector<std::uint64_t> ends(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    rows[i] = {i, 0, m};
-    ends[i] = static_cast<std::uint64_t>(i + 1) * m;
-  }
-  std::vector<std::size_t> below(a.size());  // per row: where candidates below `low` end
-  std::vector<std::size_t> upTo(a.size());   // and those up to `high`
-  std::uint64_t total = static_cast<std::uint64_t>(a.size()) * m;
-  std::mt19937_64 random(0x6d77752d63616c63);  // fixed: the same answer every time
-  const std::uint64_t few = std::max<std::uint64_t>(4096, a.size() + m);
-  std::vector<double> sample;
-  while (total > few) {
-    // Two pivots from a sample of the candidates, either side of where the
-    // k-th should fall: the k-th almost always lies between them, and
-    // between them lie few candidates. A larger sample brings them closer,
-    // and so fewer passes over the rows; it costs as much as one pass.
-    const std::size_t samples = std::clamp<std::size_t>(rows.size() / 4, 1024, 65536);
-    sample.clear();
-    for (std::size_t s = 0; s < samples; ++s) {
-      const std::uint64_t pick = random() % total;
-      const auto at =
-          static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), pick) - ends.begin());
-      const std::uint64_t before = at == 0 ? 0 : ends[at - 1];
-      sample.push_back(d(rows[at].i, rows[at].lo + static_cast<std::size_t>(pick - before)));
-    }
-    std::sort(sample.begin(), sample.end());
-    const auto size = static_cast<double>(samples);
-    const double expected = static_cast<double>(k) / static_cast<double>(total) * size;
-    const double spread = 3 * std::sqrt(size);
-    const double low =
-        sample[static_cast<std::size_t>(std::clamp(expected - spread, 0.0, size - 1))];
-    const double high =
-        sample[static_cast<std::size_t>(std::clamp(expected + spread, 0.0, size - 1))];
 
-    // In each row, the candidates below `low` and those up to `high`. Where
-    // they end only moves left from row to row: each walk goes on from the
-    // last row's end.
+  [[nodiscard]] double d(std::size_t i, std::size_t j) const {
+    return (*a_)[i] - (*b_)[b_->size() - 1 - j];
+  }
+
+  // One round: two pivots from a sample of the candidates, either side of
+  // where the targets should fall, so that the targets almost always lie
+  // between them, and few candidates do; then one pass that counts the
+  // candidates below and up to them and keeps those between. A larger sample
+  // brings the pivots closer, and so fewer rounds; it costs about as much as
+  // a pass. False when the round could drop nothing.
+  bool round(std::uint64_t& first, std::uint64_t& last) {
+    const std::size_t samples = std::clamp<std::size_t>(rows_.size() / 4, 1024, 65536);
+    // Random candidates, found in one sweep over the rows in order of where
+    // they stand, rather than by a search each.
+    picks_.resize(samples);
+    for (std::uint64_t& pick : picks_) pick = random_() % total_;
+    std::sort(picks_.begin(), picks_.end());
+    sample_.clear();
+    std::size_t at = 0;
+    for (const std::uint64_t pick : picks_) {
+      while (ends_[at] <= pick) ++at;
+      const std::uint64_t before = at == 0 ? 0 : ends_[at - 1];
+      sample_.push_back(d(rows_[at].i, rows_[at].lo + static_cast<std::size_t>(pick - before)));
+    }
+    std::sort(sample_.begin(), sample_.end());
+    const auto size = static_cast<double>(samples);
+    const auto total = static_cast<double>(total_);
+    const double spread = 3 * std::sqrt(size);
+    auto quantile = [&](double at) {
+      return sample_[static_cast<std::size_t>(std::clamp(at, 0.0, size - 1))];
+    };
+    const double from = static_cast<double>(first) / total * size;
+    const double to = static_cast<double>(last) / total * size;
+    if (split(quantile(from - spread), quantile(to + spread), first, last)) return true;
+    // Nothing dropped (a few distinct values, say): one pivot where the
+    // targets should fall drops at least the values equal to it, or finds
+    // that every target is that value.
+    const double pivot = quantile((from + to) / 2);
+    return split(pivot, pivot, first, last);
+  }
+
+  // Counts the candidates below `low` and up to `high` in one pass and keeps
+  // the part that holds the targets. Where they end only moves left from row
+  // to row: each walk goes on from the last row's end. The rows between are
+  // kept as the walk goes, for the likely case that the targets lie there.
+  // False when nothing could be dropped.
+  bool split(double low, double high, std::uint64_t& first, std::uint64_t& last) {
     std::uint64_t fewer = 0;
     std::uint64_t notMore = 0;
-    std::size_t belowBound = m;
-    std::size_t upToBound = m;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      const Row& row = rows[r];
+    std::size_t belowBound = b_->size();
+    std::size_t upToBound = b_->size();
+    below_.resize(rows_.size());
+    upTo_.resize(rows_.size());
+    between_.clear();
+    betweenEnds_.clear();
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const Row& row = rows_[r];
       std::size_t c = std::min(belowBound, row.hi);
       while (c > row.lo && d(row.i, c - 1) >= low) --c;
       if (c < row.hi) belowBound = c;
       std::size_t e = std::min(upToBound, row.hi);
       while (e > row.lo && d(row.i, e - 1) > high) --e;
       if (e < row.hi) upToBound = e;
-      below[r] = c;
-      upTo[r] = e;
+      below_[r] = c;
+      upTo_[r] = e;
       fewer += c - row.lo;
       notMore += e - row.lo;
+      if (c < e) {
+        between_.push_back({row.i, c, e});
+        betweenEnds_.push_back(notMore - fewer);
+      }
     }
-    // Keep the side that holds the k-th, and the rows that hold any of it.
-    enum { kBelow, kBetween, kAbove } keep = kBetween;
-    if (k <= fewer) {
-      keep = kBelow;
-      total = fewer;
-    } else if (k > notMore) {
-      keep = kAbove;
-      k -= notMore;
-      total -= notMore;
-    } else {
-      if (low == high) return low;  // every candidate between is this value
-      k -= fewer;
-      total = notMore - fewer;
+    low_ = low;
+    equal_ = false;
+    const bool dropBelow = first > fewer;
+    const bool dropAbove = last <= notMore;
+    if (dropBelow && dropAbove) {
+      if (fewer == 0 && notMore == total_ && low != high) return false;
+      equal_ = low == high;  // every target is this value
+      rows_.swap(between_);
+      ends_.swap(betweenEnds_);
+      first -= fewer;
+      last -= fewer;
+      total_ = notMore - fewer;
+      return true;
     }
-    std::size_t kept = 0;
+    if (last <= fewer) return keep(&below_, nullptr, 0, fewer, first, last);
+    if (first > notMore) return keep(nullptr, &upTo_, notMore, total_ - notMore, first, last);
+    if (dropAbove) return keep(&upTo_, nullptr, 0, notMore, first, last);
+    if (dropBelow) return keep(nullptr, &below_, fewer, total_ - fewer, first, last);
+    return false;
+  }
+
+  // Keeps, in each row, the candidates before `hi` or from `lo` on; `dropped`
+  // candidates go from below the targets, `kept` stay.
+  bool keep(const std::vector<std::size_t>* hi, const std::vector<std::size_t>* lo,
+            std::uint64_t dropped, std::uint64_t kept, std::uint64_t& first, std::uint64_t& last) {
+    std::size_t out = 0;
     std::uint64_t sum = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      Row row = rows[r];
-      if (keep != kAbove) row.hi = keep == kBelow ? below[r] : upTo[r];
-      if (keep != kBelow) row.lo = keep == kAbove ? upTo[r] : below[r];
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      Row row = rows_[r];
+      if (hi != nullptr) row.hi = (*hi)[r];
+      if (lo != nullptr) row.lo = (*lo)[r];
       if (row.lo == row.hi) continue;
       sum += row.hi - row.lo;
-      ends[kept] = sum;
-      rows[kept++] = row;
+      ends_[out] = sum;
+      rows_[out++] = row;
     }
-    rows.resize(kept);
-    ends.resize(kept);
+    rows_.resize(out);
+    ends_.resize(out);
+    const bool progress = kept < total_;
+    first -= dropped;
+    last -= dropped;
+    total_ = kept;
+    return progress;
   }
-  std::vector<double> rest;
-  rest.reserve(static_cast<std::size_t>(total));
-  for (const Row& row : rows) {
-    for (std::size_t j = row.lo; j < row.hi; ++j) rest.push_back(d(row.i, j));
-  }
-  const auto at = static_cast<std::ptrdiff_t>(k - 1);
-  std::nth_element(rest.begin(), rest.begin() + at, rest.end());
-  return rest[static_cast<std::size_t>(at)];
+
+  const std::vector<double>* a_;
+  const std::vector<double>* b_;
+  std::vector<Row> rows_;
+  std::vector<std::uint64_t> ends_;  // candidates in the rows up to each
+  std::uint64_t total_;
+  std::uint64_t few_;  // at most this many are sorted out directly
+  std::vector<std::uint64_t> picks_;
+  std::vector<double> sample_;
+  std::vector<std::size_t> below_, upTo_;
+  std::vector<Row> between_;
+  std::vector<std::uint64_t> betweenEnds_;
+  double low_ = 0;
+  bool equal_ = false;                          // every candidate left lies between equal pivots
+  std::mt19937_64 random_{0x6d77752d63616c63};  // fixed: the same answer every time
+};
+
+}  // namespace
+
+double KthDifference(const std::vector<double>& a, const std::vector<double>& b, std::uint64_t k) {
+  return Candidates(a, b).select(k);
 }
 
 namespace {
 
-// The smallest difference a - b above `v`, of samples sorted ascending.
-double NextDifferenceAbove(const std::vector<double>& a, const std::vector<double>& b, double v) {
-  double next = INFINITY;
-  for (const double x : a) {
-    // The largest b with x - b > v: the last b below x - v.
-    const auto it = std::lower_bound(b.begin(), b.end(), x - v);
-    for (auto j = it; j != b.begin();) {
-      --j;
-      if (x - *j > v) {
-        next = std::min(next, x - *j);
-        break;
-      }
-    }
-  }
-  return next;
-}
-
-// How many differences a - b are at most `v`.
-std::uint64_t CountAtMost(const std::vector<double>& a, const std::vector<double>& b, double v) {
+// How many differences a - b (samples sorted ascending) are at most `v`, and
+// the smallest one above it: one sweep, since the b that give a difference
+// at most v start further right as a grows.
+std::pair<std::uint64_t, double> AtMostAndNext(const std::vector<double>& a,
+                                               const std::vector<double>& b, double v) {
   std::uint64_t count = 0;
+  double next = INFINITY;
+  std::size_t p = 0;
   for (const double x : a) {
-    // x - b <= v exactly when b >= x - v, up to rounding: count directly
-    // around the boundary.
-    auto j = std::lower_bound(b.begin(), b.end(), x - v);
-    while (j != b.begin() && x - *(j - 1) <= v) --j;
-    while (j != b.end() && x - *j > v) ++j;
-    count += static_cast<std::uint64_t>(b.end() - j);
+    while (p < b.size() && x - b[p] > v) ++p;
+    count += b.size() - p;
+    if (p > 0) next = std::min(next, x - b[p - 1]);
   }
-  return count;
+  return {count, next};
 }
 
 // The smallest q with P(W <= q) >= 0.025, W the Mann-Whitney statistic of
@@ -193,15 +266,6 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
   std::sort(b.begin(), b.end());
   const std::uint64_t pairs = static_cast<std::uint64_t>(a.size()) * b.size();
 
-  ShiftEstimate estimate{};
-  const double middle = KthDifference(a, b, (pairs + 1) / 2);
-  estimate.shift = middle;
-  if (pairs % 2 == 0) {
-    const double next =
-        CountAtMost(a, b, middle) > pairs / 2 ? middle : NextDifferenceAbove(a, b, middle);
-    estimate.shift = middle + (next - middle) / 2;
-  }
-
   // Tied values, across both samples, for the variance's correction.
   std::vector<double> all;
   all.reserve(a.size() + b.size());
@@ -214,6 +278,7 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
     ties += t * t * t - t;
     i = j;
   }
+  ShiftEstimate estimate{};
   const auto nA = static_cast<long long>(a.size());
   const auto nB = static_cast<long long>(b.size());
   std::optional<std::uint64_t> q;
@@ -227,8 +292,25 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
     q = raw < 1 ? 1 : static_cast<std::uint64_t>(raw);
   }
   q = std::clamp<std::uint64_t>(*q, 1, (pairs + 1) / 2);
-  estimate.lower = KthDifference(a, b, *q);
-  estimate.upper = KthDifference(a, b, pairs + 1 - *q);
+
+  // The interval's ends and the middle lie close together among the
+  // differences: the candidates are narrowed to them once, then each is
+  // selected from what is left.
+  Candidates shared(a, b);
+  std::uint64_t first = *q;
+  std::uint64_t last = pairs + 1 - *q;
+  shared.narrow(first, last);
+  const std::uint64_t dropped = *q - first;  // candidates below all three
+  auto kth = [&](std::uint64_t k) { return Candidates(shared).select(k - dropped); };
+  estimate.lower = kth(*q);
+  estimate.upper = kth(pairs + 1 - *q);
+  const double middle = kth((pairs + 1) / 2);
+  estimate.shift = middle;
+  if (pairs % 2 == 0) {
+    const auto [atMost, above] = AtMostAndNext(a, b, middle);
+    const double next = atMost > pairs / 2 ? middle : above;
+    estimate.shift = middle + (next - middle) / 2;
+  }
   return estimate;
 }
 
