@@ -206,6 +206,118 @@ std::string VerdictNote(const TestResult& result, const UnreadValues& unread) {
   return note;
 }
 
+namespace {
+
+// The shortest text that reads back to the same double.
+std::string Shortest(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof(text), value);
+  return {text, end.ptr};
+}
+
+std::string ThreeDecimals(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 3);
+  std::string shown(text, end.ptr);
+  return shown == "-0.000" ? "0.000" : shown;
+}
+
+std::string PCell(double p) { return p < 0.0001 ? "< 0.0001" : FourDigits(p); }
+
+}  // namespace
+
+ReportRows Report(const TestResult& result, std::string_view sampleA, std::string_view sampleB) {
+  const std::string none = "-";
+  auto figure = [&](const std::optional<double>& value) { return value ? Shortest(*value) : none; };
+  const bool counted = result.countA > 0 && result.countB > 0;
+  ReportRows rows;
+  rows.push_back({"Mann-Whitney U test", "Sample A", "Sample B"});
+  rows.push_back({"Count", Shortest(static_cast<double>(result.countA)),
+                  Shortest(static_cast<double>(result.countB))});
+  rows.push_back({"Median", figure(Median(ReadSampleNumbers(sampleA))),
+                  figure(Median(ReadSampleNumbers(sampleB)))});
+  rows.push_back({"Rank sum", Shortest(result.rankSumA), Shortest(result.rankSumB)});
+  rows.push_back({"U", Shortest(result.uA), Shortest(result.uB)});
+  rows.push_back({"Test statistic U", Shortest(ReadNumber(result.uText))});
+  std::string deviate = none;
+  if (const auto at = result.verdict.find("= "); at != std::string::npos) {
+    deviate = result.verdict.substr(at + 2, result.verdict.find('\r') - at - 2);
+    if (!deviate.empty() && deviate.front() == ' ') deviate.erase(0, 1);
+  }
+  rows.push_back({"Standard normal deviate", deviate});
+
+  const RankRuns ranked = RankRunsOf(result.combined);
+  const bool ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
+                                [](const TieRun& run) { return run.size > 1; });
+  auto method = [&](bool exact) {
+    return exact ? (ties ? "exact, ties included" : "exact") : "normal approximation";
+  };
+  const auto two = TwoSidedPValue(result);
+  const auto one = OneSidedPValues(result);
+  rows.push_back({"Two-sided P", two ? PCell(two->value) : none, two ? method(two->exact) : none});
+  rows.push_back({"One-sided P, A smaller", one ? PCell(one->smaller) : none,
+                  one ? method(one->exact) : none});
+  rows.push_back(
+      {"One-sided P, A larger", one ? PCell(one->larger) : none, one ? method(one->exact) : none});
+  const auto shift =
+      counted ? HodgesLehmannShift(ReadSampleNumbers(sampleA), ReadSampleNumbers(sampleB))
+              : std::nullopt;
+  rows.push_back({"Hodges-Lehmann shift A - B", shift ? Shortest(shift->shift) : none});
+  rows.push_back({"95% confidence interval", shift ? Shortest(shift->lower) : none,
+                  shift ? Shortest(shift->upper) : none,
+                  shift ? (shift->exact ? "exact" : "normal approximation") : none});
+  const auto effects = EffectSizesOf(result);
+  rows.push_back(
+      {"Rank-biserial correlation", effects ? ThreeDecimals(effects->rankBiserial) : none});
+  rows.push_back(
+      {"Probability A > B", effects ? ThreeDecimals(effects->probabilityAGreater) : none});
+  const UnreadValues unread = FindUnreadValues(sampleA, sampleB);
+  rows.push_back(
+      {"Values not read as typed", std::to_string(unread.countA), std::to_string(unread.countB)});
+  return rows;
+}
+
+std::string ReportText(const ReportRows& rows) {
+  std::string text;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ReportHtml(const ReportRows& rows) {
+  auto escaped = [](std::string_view cell) {
+    std::string out;
+    for (const char c : cell) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out;
+  };
+  std::string html = "<table>\n";
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    html += "<tr>";
+    for (const std::string& cell : rows[r]) {
+      const char* tag = r == 0 ? "th" : "td";
+      html += std::string("<") + tag + ">" + escaped(cell) + "</" + tag + ">";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
 std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
                        std::string_view lineBreak) {
   std::sort(ranges.begin(), ranges.end());

@@ -197,6 +197,23 @@ using RowRange = std::pair<std::size_t, std::size_t>;
 std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
                        std::string_view lineBreak);
 
+// The whole result as a report to copy: rows of cells, the first cell of
+// each row its name ("Count", "Median", "Two-sided P", ...), sample A's and
+// B's figures or a figure and its method ("exact", "exact, ties included",
+// "normal approximation"). Numbers as the shortest text that reads back to
+// the same double; the deviate as the window shows it, or "-" for samples of
+// fewer than 20; P values to four significant digits ("< 0.0001"); the
+// correlation and the probability to three decimals; "-" where a figure
+// does not exist (an empty sample). `sampleA` and `sampleB` are the texts
+// the result was computed from.
+using ReportRows = std::vector<std::vector<std::string>>;
+ReportRows Report(const TestResult& result, std::string_view sampleA, std::string_view sampleB);
+// The report as plain text, one row per line (LF), cells separated by tabs:
+// it pastes into a spreadsheet as a table.
+std::string ReportText(const ReportRows& rows);
+// The report as an HTML table, for word processors.
+std::string ReportHtml(const ReportRows& rows);
+
 // What the verdict box says when a step could not get the memory it needed.
 // Nothing was changed by the step: the sample boxes hold what they held.
 enum class FailedStep { Paste, Edit, Compute };

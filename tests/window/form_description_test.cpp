@@ -124,3 +124,50 @@ TEST(OutOfMemoryText, SaysWhatWasNotDone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Column(int from, int to) {
+  std::string text;
+  for (int v = from; v <= to; ++v) text += std::to_string(v) + "\r\n";
+  return text;
+}
+
+// The report of the typical run, row for row: the figures R gives for it.
+// R: wilcox.test(1:20, 21:40, conf.int = TRUE)   # P < 0.0001, CI -24 to -16
+TEST(Report, TheTypicalRunRowForRow) {
+  const std::string a = Column(1, 20);
+  const std::string b = Column(21, 40);
+  const auto rows = mwu::form::Report(mwu::ComputeTest(a, b), a, b);
+  EXPECT_EQ(mwu::form::ReportText(rows),
+            "Mann-Whitney U test\tSample A\tSample B\n"
+            "Count\t20\t20\n"
+            "Median\t10.5\t30.5\n"
+            "Rank sum\t210\t610\n"
+            "U\t400\t0\n"
+            "Test statistic U\t0\n"
+            "Standard normal deviate\t-5.41\n"
+            "Two-sided P\t< 0.0001\texact\n"
+            "One-sided P, A smaller\t< 0.0001\texact\n"
+            "One-sided P, A larger\t1.000\texact\n"
+            "Hodges-Lehmann shift A - B\t-20\n"
+            "95% confidence interval\t-24\t-16\texact\n"
+            "Rank-biserial correlation\t-1.000\n"
+            "Probability A > B\t0.000\n"
+            "Values not read as typed\t0\t0\n");
+  const std::string html = mwu::form::ReportHtml(rows);
+  EXPECT_EQ(
+      html.find("<table>\n<tr><th>Mann-Whitney U test</th><th>Sample A</th><th>Sample B</th>"), 0U);
+  EXPECT_NE(html.find("<tr><td>Probability A &gt; B</td><td>0.000</td></tr>"), std::string::npos);
+}
+
+// Small samples and an empty one: no deviate, no figures that do not exist.
+TEST(Report, WhatDoesNotExistIsADash) {
+  const auto rows = mwu::form::Report(mwu::ComputeTest("1\r\n2", ""), "1\r\n2", "");
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"Median", "1.5", "-"}));
+  EXPECT_EQ(rows[6], (std::vector<std::string>{"Standard normal deviate", "-"}));
+  EXPECT_EQ(rows[7], (std::vector<std::string>{"Two-sided P", "-", "-"}));
+  EXPECT_EQ(rows[11], (std::vector<std::string>{"95% confidence interval", "-", "-", "-"}));
+}
+
+}  // namespace
