@@ -6,28 +6,9 @@
 
 namespace mwu {
 
-namespace {
-
-// Calls `line` with every line of `sample`, split as its entries are made.
-template <typename Line>
-void ForEachLine(std::string_view sample, Line line) {
-  std::size_t start = 0;
-  const std::size_t size = sample.size();
-  while (start < size) {
-    std::size_t end = start;
-    while (end < size && sample[end] != '\r' && sample[end] != '\n') ++end;
-    line(sample.substr(start, end - start));
-    if (end == size) break;
-    start = end + 1;
-    if (sample[end] == '\r' && start < size && sample[start] == '\n') ++start;
-  }
-}
-
-}  // namespace
-
 long long AddSampleEntries(std::string_view sample, std::string_view suffix, EntryList& entries) {
   long long count = 0;
-  ForEachLine(sample, [&](std::string_view line) {
+  ForEachSampleLine(sample, [&](std::string_view line) {
     entries.push_back(line, suffix);
     ++count;
   });
@@ -37,13 +18,13 @@ long long AddSampleEntries(std::string_view sample, std::string_view suffix, Ent
 std::vector<double> ReadSampleNumbers(std::string_view sample) {
   std::vector<double> numbers;
   numbers.reserve(static_cast<std::size_t>(CountSampleEntries(sample)));
-  ForEachLine(sample, [&](std::string_view line) { numbers.push_back(ReadNumber(line)); });
+  ForEachSampleLine(sample, [&](std::string_view line) { numbers.push_back(ReadNumber(line)); });
   return numbers;
 }
 
 long long CountSampleEntries(std::string_view sample) {
   long long count = 0;
-  ForEachLine(sample, [&](std::string_view /*line*/) { ++count; });
+  ForEachSampleLine(sample, [&](std::string_view /*line*/) { ++count; });
   return count;
 }
 

@@ -19,6 +19,22 @@ long long AddSampleEntries(std::string_view sample, std::string_view suffix, Ent
 // order, each read with ReadNumber.
 [[nodiscard]] std::vector<double> ReadSampleNumbers(std::string_view sample);
 
+// Calls `line` with the text of every line of `sample`, split as
+// AddSampleEntries splits it into entries.
+template <typename Line>
+void ForEachSampleLine(std::string_view sample, Line line) {
+  std::size_t start = 0;
+  const std::size_t size = sample.size();
+  while (start < size) {
+    std::size_t end = start;
+    while (end < size && sample[end] != '\r' && sample[end] != '\n') ++end;
+    line(sample.substr(start, end - start));
+    if (end == size) break;
+    start = end + 1;
+    if (sample[end] == '\r' && start < size && sample[start] == '\n') ++start;
+  }
+}
+
 // How many entries AddSampleEntries would add for `sample`.
 [[nodiscard]] long long CountSampleEntries(std::string_view sample);
 

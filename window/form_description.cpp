@@ -104,21 +104,6 @@ std::string Plural(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Calls `line(text, index)` for every line of a sample text, split as its
-// entries are made.
-template <typename Line>
-void ForEachLine(std::string_view sample, Line line) {
-  std::size_t start = 0;
-  for (long long index = 0; start < sample.size(); ++index) {
-    std::size_t end = start;
-    while (end < sample.size() && sample[end] != '\r' && sample[end] != '\n') ++end;
-    line(sample.substr(start, end - start), index);
-    if (end == sample.size()) break;
-    start = end + 1;
-    if (sample[end] == '\r' && start < sample.size() && sample[start] == '\n') ++start;
-  }
-}
-
 }  // namespace
 
 std::string ReadingNote(std::string_view valueText) {
@@ -168,15 +153,17 @@ UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB
   UnreadValues unread;
   std::vector<std::string> listed;
   auto check = [&](std::string_view sample, char tag, long long& count, bool& empty) {
-    ForEachLine(sample, [&](std::string_view value, long long index) {
+    long long line = 0;
+    ForEachSampleLine(sample, [&](std::string_view value) {
+      ++line;
       const Reading reading = CheckReading(value);
       if (reading.kind != Reading::Kind::Empty) empty = false;
       if (reading.kind == Reading::Kind::AsTyped) return;
       ++count;
       if (listed.size() < kListed) {
         const std::string what = reading.kind == Reading::Kind::Empty ? "empty" : Quoted(value);
-        listed.push_back(std::string("sample ") + tag + " line " + std::to_string(index + 1) +
-                         " (" + what + ", read as " + ReadValue(value) + ")");
+        listed.push_back(std::string("sample ") + tag + " line " + std::to_string(line) + " (" +
+                         what + ", read as " + ReadValue(value) + ")");
       }
     });
   };

@@ -22,10 +22,6 @@ void EntryListModel::setEntries(mwu::EntryList entries) {
 
 void EntryListModel::clear() { setEntries({}); }
 
-QString EntryListModel::entry(int row) const {
-  return FromUtf8(entries_.at(static_cast<std::size_t>(row)));
-}
-
 std::vector<int> EntryListModel::longestRows() const {
   const auto rows = mwu::display::LongestRows(
       static_cast<std::size_t>(rowCount()),

@@ -24,9 +24,6 @@ class EntryListModel : public QAbstractListModel {
   void setEntries(mwu::EntryList entries);
   void clear();
   [[nodiscard]] const mwu::EntryList& entries() const { return entries_; }
-  // The whole entry at `row`, however long (the displayed text of a megabyte
-  // entry leaves out its middle).
-  [[nodiscard]] QString entry(int row) const;
   // The rows with the most characters, longest first: the widest rows, found
   // without measuring every row.
   [[nodiscard]] std::vector<int> longestRows() const;

@@ -235,13 +235,7 @@ void SampleBox::ensureCursorVisible() { ensureVisible(model_.cursor()); }
 // Cursor and selection
 
 void SampleBox::moveCursor(qsizetype position, bool keepAnchor) {
-  const qsizetype oldCursor = model_.cursor();
-  const qsizetype oldAnchor = model_.anchor();
-  model_.moveCursor(position, keepAnchor);
-  ensureCursorVisible();
-  restartBlink();
-  viewport()->update();
-  NotifyCursorMoved(this, oldCursor, oldAnchor);
+  select(keepAnchor ? model_.anchor() : position, position);
 }
 
 void SampleBox::selectAll() {

@@ -526,12 +526,8 @@ void Form1::compute() {
   const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
   TestResult result = ComputeTest(sampleA, sampleB);
   const auto shown = form::ShownResult(result);
-  std::wstring p;
-  for (const wchar_t c :
-       Widen(form::VerdictNote(result, form::FindUnreadValues(sampleA, sampleB)))) {
-    if (c == L'\n') p += L'\r';
-    p += c;
-  }
+  const std::wstring p =
+      WithCrLf(Widen(form::VerdictNote(result, form::FindUnreadValues(sampleA, sampleB))));
   entries_ = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
   describeMisreadRows();
   for (std::size_t list = 0; list < lists_.size(); ++list) {
@@ -577,11 +573,7 @@ void Form1::describeMisreadRows() {
 // A result is shown from its first character; a text wider than its box is
 // also the box's tooltip and accessible description.
 void Form1::showResult(HWND box, const std::string& text) {
-  std::wstring wide;
-  for (const wchar_t c : Widen(text)) {
-    if (c == L'\n') wide += L'\r';
-    wide += c;
-  }
+  const std::wstring wide = WithCrLf(Widen(text));
   SetWindowTextW(box, wide.c_str());
   SendMessageW(box, EM_SETSEL, 0, 0);
   SendMessageW(box, EM_SCROLLCARET, 0, 0);

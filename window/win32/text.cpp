@@ -42,11 +42,15 @@ std::string Narrow(std::wstring_view utf16) {
 }
 
 std::wstring WithCrLf(std::u16string_view text) {
+  return WithCrLf(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
+}
+
+std::wstring WithCrLf(std::wstring_view text) {
   std::wstring out;
-  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')));
-  for (const char16_t c : text) {
-    if (c == u'\n') out += L'\r';
-    out += static_cast<wchar_t>(c);
+  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), L'\n')));
+  for (const wchar_t c : text) {
+    if (c == L'\n') out += L'\r';
+    out += c;
   }
   return out;
 }

@@ -17,6 +17,7 @@ std::string Narrow(std::wstring_view utf16);
 // `text` (UTF-16, lines separated by LF) with CR LF between lines, as edit
 // boxes and the clipboard have it.
 std::wstring WithCrLf(std::u16string_view text);
+std::wstring WithCrLf(std::wstring_view text);
 
 // Puts `text` on the clipboard as Unicode text, on behalf of `owner`.
 void SetClipboardText(HWND owner, std::wstring_view text);
