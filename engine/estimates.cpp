@@ -46,14 +46,16 @@ class Candidates {
 
   // Drops candidates on either side of the `first`-th to `last`-th smallest
   // (which move down by the candidates dropped below them), while that
-  // still makes the candidates many times fewer.
+  // still makes the candidates many times fewer, or until every target is
+  // found to be one value (which select then gives at once).
   void narrow(std::uint64_t& first, std::uint64_t& last) {
-    while (total_ > std::max(few_, 8 * (last - first + 1)) && round(first, last)) {
+    while (total_ > std::max(few_, 8 * (last - first + 1)) && !equal_ && round(first, last)) {
     }
   }
 
   // The k-th smallest candidate.
   double select(std::uint64_t k) {
+    if (equal_) return low_;
     std::uint64_t last = k;  // the same target, moved along with k
     while (total_ > few_) {
       if (!round(k, last)) break;
@@ -262,8 +264,10 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
   if (!std::all_of(a.begin(), a.end(), finite) || !std::all_of(b.begin(), b.end(), finite)) {
     return std::nullopt;
   }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
+  // Samples that arrive sorted (a caller that took their medians) are not
+  // sorted again.
+  if (!std::is_sorted(a.begin(), a.end())) std::sort(a.begin(), a.end());
+  if (!std::is_sorted(b.begin(), b.end())) std::sort(b.begin(), b.end());
   const std::uint64_t pairs = static_cast<std::uint64_t>(a.size()) * b.size();
 
   // Tied values, across both samples, for the variance's correction.

@@ -147,6 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
         //    q <- ceiling(nm / 2 - 0.5 - 1.959964 * s)   # 33863
         //    c(median(d), d[q], d[nm + 1 - q])
         ShiftCase{"LargeWithTies", Modular(300, 37, 101, 0), Modular(250, 53, 97, 5), -3, -7, 2,
+                  false},
+        // Every difference the same, or one of two values, among far more
+        // differences than are sorted directly.
+        // R: x <- rep(3, 20000); y <- rep(1, 20); median(outer(x, y, "-"))   # 2
+        ShiftCase{"OneValueEach", std::vector<double>(20000, 3), std::vector<double>(20, 1), 2, 2,
+                  2, false},
+        // R: x <- c(rep(3, 10000), rep(4, 10001)); y <- rep(1, 20)
+        //    d <- sort(outer(x, y, "-")); t <- table(c(x, y)); nm <- 20001 * 20
+        //    s <- sqrt(nm / 12 * (20022 - sum(t^3 - t) / (20021 * 20020)))
+        //    q <- ceiling(nm / 2 - 0.5 - 1.959964 * s); c(median(d), d[q], d[nm + 1 - q])  # 3 2 3
+        ShiftCase{"TwoValuesOfA", Modular(20001, 1, 2, 3), std::vector<double>(20, 1), 3, 2, 3,
                   false}),
     [](const testing::TestParamInfo<ShiftCase>& info) { return info.param.name; });
 
