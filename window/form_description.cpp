@@ -43,28 +43,6 @@ std::string FourDigits(double p) {
 
 }  // namespace
 
-std::string PValueText(const TestResult& result) {
-  const std::optional<PValue> p = TwoSidedPValue(result);
-  if (!p) return {};
-  const std::string shown = p->value < 0.0001 ? "P < 0.0001" : "P = " + FourDigits(p->value);
-  bool significant = p->value <= 0.05;
-  std::string text;
-  if (p->exact) {
-    const RankRuns ranked = RankRunsOf(result.combined);
-    const bool ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
-                                  [](const TieRun& run) { return run.size > 1; });
-    text = "Exact two-sided " + shown + (ties ? " (ties included)" : "");
-  } else {
-    // Samples of 20 or more: the verdict's own rule on the shown deviate.
-    if (result.verdict.rfind("Standard Normal Deviate", 0) == 0) {
-      significant = result.verdict.find("significant") != std::string::npos;
-    }
-    text = "Two-sided " + shown +
-           " from the normal deviate (samples too large for the exact distribution)";
-  }
-  return text + (significant ? ": significant at P <= 0.05" : ": not significant at P <= 0.05");
-}
-
 namespace {
 
 // A value text as a note quotes it: without blanks at its ends, control
@@ -180,19 +158,6 @@ UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB
   return unread;
 }
 
-std::string VerdictNote(const TestResult& result, const UnreadValues& unread) {
-  std::string note;
-  if (unread.emptyA && unread.emptyB) {
-    note = "Samples A and B are empty";
-  } else if (unread.emptyA || unread.emptyB) {
-    note = unread.emptyA ? "Sample A is empty" : "Sample B is empty";
-  } else {
-    note = PValueText(result);
-  }
-  if (!unread.summary.empty()) note += (note.empty() ? "" : "\n") + unread.summary;
-  return note;
-}
-
 namespace {
 
 // The shortest text that reads back to the same double.
@@ -213,54 +178,149 @@ std::string PCell(double p) { return p < 0.0001 ? "< 0.0001" : FourDigits(p); }
 
 }  // namespace
 
-ReportRows Report(const TestResult& result, std::string_view sampleA, std::string_view sampleB) {
+Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::string_view sampleB) {
+  Findings f;
+  f.countA = result.countA;
+  f.countB = result.countB;
+  f.rankSumA = result.rankSumA;
+  f.rankSumB = result.rankSumB;
+  f.uA = result.uA;
+  f.uB = result.uB;
+  f.u = ReadNumber(result.uText);
+  // Samples of 20 or more: "Standard Normal Deviate = -5.41", and a second
+  // line when that is significant.
+  constexpr std::string_view kDeviate = "Standard Normal Deviate = ";
+  if (result.verdict.rfind(kDeviate, 0) == 0) {
+    f.deviate = result.verdict.substr(kDeviate.size(), result.verdict.find('\r') - kDeviate.size());
+    if (!f.deviate.empty() && f.deviate.front() == ' ') f.deviate.erase(0, 1);
+    f.verdictSignificant = result.verdict.find("significant") != std::string::npos;
+  }
+  const RankRuns ranked = RankRunsOf(result.combined);
+  f.ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
+                       [](const TieRun& run) { return run.size > 1; });
+  f.twoSided = TwoSidedPValue(result);
+  f.oneSided = OneSidedPValues(result);
+  f.effects = EffectSizesOf(result);
+  // Each sample's numbers are read once and sorted once, for its median and
+  // for the shift.
+  std::vector<double> a = ReadSampleNumbers(sampleA);
+  std::vector<double> b = ReadSampleNumbers(sampleB);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  f.medianA = Median(a);
+  f.medianB = Median(b);
+  f.shift = HodgesLehmannShift(std::move(a), std::move(b));
+  f.unread = FindUnreadValues(sampleA, sampleB);
+  return f;
+}
+
+namespace {
+
+// Whether the P value says significant at 5 %: the exact one by its value;
+// the one from the deviate as the verdict says (it rounds the deviate first).
+bool Significant(const Findings& f) {
+  if (!f.twoSided) return false;
+  if (!f.twoSided->exact && !f.deviate.empty()) return f.verdictSignificant;
+  return f.twoSided->value <= 0.05;
+}
+
+std::string PValueLine(const Findings& f) {
+  const PValue& p = *f.twoSided;
+  const std::string shown = p.value < 0.0001 ? "P < 0.0001" : "P = " + FourDigits(p.value);
+  const std::string text =
+      p.exact ? "Exact two-sided " + shown + (f.ties ? " (ties included)" : "")
+              : "Two-sided " + shown +
+                    " from the normal deviate (samples too large for the exact distribution)";
+  return text + (Significant(f) ? ": significant at P <= 0.05" : ": not significant at P <= 0.05");
+}
+
+std::string OneSidedLine(const OneSidedP& p) {
+  auto shown = [](double value) {
+    return value < 0.0001 ? std::string(" < 0.0001") : " = " + FourDigits(value);
+  };
+  return "One-sided P, A smaller" + shown(p.smaller) + "; A larger" + shown(p.larger) +
+         (p.exact ? "" : " (from the normal deviate)");
+}
+
+// Said when the exact P and the verdict, which rests on the normal deviate
+// of samples of 20 or more, disagree on significance; empty when they agree.
+std::string Disagreement(const Findings& f) {
+  if (!f.twoSided || !f.twoSided->exact || f.deviate.empty()) return {};
+  const bool exact = f.twoSided->value <= 0.05;
+  if (exact == f.verdictSignificant) return {};
+  const std::string why = f.ties ? "the standard normal deviate is not corrected for ties"
+                                 : "the standard normal deviate only approximates the exact "
+                                   "distribution";
+  return std::string("The exact P is ") + (exact ? "" : "not ") +
+         "significant where the verdict, from the deviate, is " + (exact ? "not" : "") + ": " +
+         why + ", so the exact P is the one to report.";
+}
+
+}  // namespace
+
+std::string VerdictNote(const Findings& f) {
+  std::vector<std::string> lines;
+  if (f.unread.emptyA && f.unread.emptyB) {
+    lines.emplace_back("Samples A and B are empty");
+  } else if (f.unread.emptyA || f.unread.emptyB) {
+    lines.emplace_back(f.unread.emptyA ? "Sample A is empty" : "Sample B is empty");
+  } else if (f.twoSided) {
+    lines.push_back(PValueLine(f));
+    if (f.oneSided) lines.push_back(OneSidedLine(*f.oneSided));
+    if (std::string why = Disagreement(f); !why.empty()) lines.push_back(std::move(why));
+  }
+  if (!f.unread.summary.empty()) lines.push_back(f.unread.summary);
+  std::string note;
+  for (const std::string& line : lines) note += (note.empty() ? "" : "\n") + line;
+  return note;
+}
+
+std::string UNote(const Findings& f) {
+  if (!f.effects) return {};
+  std::string note = "Rank-biserial r = " + ThreeDecimals(f.effects->rankBiserial) +
+                     "; P(A > B) = " + ThreeDecimals(f.effects->probabilityAGreater);
+  if (f.shift) {
+    note += "; shift A - B (Hodges-Lehmann) = " + Shortest(f.shift->shift) + ", 95% CI " +
+            Shortest(f.shift->lower) + " to " + Shortest(f.shift->upper) +
+            (f.shift->exact ? " (exact)" : " (normal approximation)");
+  }
+  return note;
+}
+
+ReportRows Report(const Findings& f) {
   const std::string none = "-";
   auto figure = [&](const std::optional<double>& value) { return value ? Shortest(*value) : none; };
-  const bool counted = result.countA > 0 && result.countB > 0;
   ReportRows rows;
   rows.push_back({"Mann-Whitney U test", "Sample A", "Sample B"});
-  rows.push_back({"Count", Shortest(static_cast<double>(result.countA)),
-                  Shortest(static_cast<double>(result.countB))});
-  rows.push_back({"Median", figure(Median(ReadSampleNumbers(sampleA))),
-                  figure(Median(ReadSampleNumbers(sampleB)))});
-  rows.push_back({"Rank sum", Shortest(result.rankSumA), Shortest(result.rankSumB)});
-  rows.push_back({"U", Shortest(result.uA), Shortest(result.uB)});
-  rows.push_back({"Test statistic U", Shortest(ReadNumber(result.uText))});
-  std::string deviate = none;
-  if (const auto at = result.verdict.find("= "); at != std::string::npos) {
-    deviate = result.verdict.substr(at + 2, result.verdict.find('\r') - at - 2);
-    if (!deviate.empty() && deviate.front() == ' ') deviate.erase(0, 1);
-  }
-  rows.push_back({"Standard normal deviate", deviate});
-
-  const RankRuns ranked = RankRunsOf(result.combined);
-  const bool ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
-                                [](const TieRun& run) { return run.size > 1; });
+  rows.push_back(
+      {"Count", Shortest(static_cast<double>(f.countA)), Shortest(static_cast<double>(f.countB))});
+  rows.push_back({"Median", figure(f.medianA), figure(f.medianB)});
+  rows.push_back({"Rank sum", Shortest(f.rankSumA), Shortest(f.rankSumB)});
+  rows.push_back({"U", Shortest(f.uA), Shortest(f.uB)});
+  rows.push_back({"Test statistic U", Shortest(f.u)});
+  rows.push_back({"Standard normal deviate", f.deviate.empty() ? none : f.deviate});
   auto method = [&](bool exact) {
-    return exact ? (ties ? "exact, ties included" : "exact") : "normal approximation";
+    return exact ? (f.ties ? "exact, ties included" : "exact") : "normal approximation";
   };
-  const auto two = TwoSidedPValue(result);
-  const auto one = OneSidedPValues(result);
+  const auto& two = f.twoSided;
+  const auto& one = f.oneSided;
   rows.push_back({"Two-sided P", two ? PCell(two->value) : none, two ? method(two->exact) : none});
   rows.push_back({"One-sided P, A smaller", one ? PCell(one->smaller) : none,
                   one ? method(one->exact) : none});
   rows.push_back(
       {"One-sided P, A larger", one ? PCell(one->larger) : none, one ? method(one->exact) : none});
-  const auto shift =
-      counted ? HodgesLehmannShift(ReadSampleNumbers(sampleA), ReadSampleNumbers(sampleB))
-              : std::nullopt;
+  const auto& shift = f.shift;
   rows.push_back({"Hodges-Lehmann shift A - B", shift ? Shortest(shift->shift) : none});
   rows.push_back({"95% confidence interval", shift ? Shortest(shift->lower) : none,
                   shift ? Shortest(shift->upper) : none,
                   shift ? (shift->exact ? "exact" : "normal approximation") : none});
-  const auto effects = EffectSizesOf(result);
+  const auto& effects = f.effects;
   rows.push_back(
       {"Rank-biserial correlation", effects ? ThreeDecimals(effects->rankBiserial) : none});
   rows.push_back(
       {"Probability A > B", effects ? ThreeDecimals(effects->probabilityAGreater) : none});
-  const UnreadValues unread = FindUnreadValues(sampleA, sampleB);
-  rows.push_back(
-      {"Values not read as typed", std::to_string(unread.countA), std::to_string(unread.countB)});
+  rows.push_back({"Values not read as typed", std::to_string(f.unread.countA),
+                  std::to_string(f.unread.countB)});
   return rows;
 }
 
@@ -273,53 +333,71 @@ std::string ReportText(const ReportRows& rows) {
   return text;
 }
 
-std::string ReportHtml(const ReportRows& rows) {
-  auto escaped = [](std::string_view cell) {
-    std::string out;
-    for (const char c : cell) {
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        default:
-          out += c;
-      }
+namespace {
+
+// `cell` with the characters HTML gives a meaning written as references.
+void AppendEscaped(std::string& html, std::string_view cell) {
+  for (const char c : cell) {
+    switch (c) {
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      default:
+        html += c;
     }
-    return out;
-  };
+  }
+}
+
+}  // namespace
+
+std::string ReportHtml(const ReportRows& rows) {
   std::string html = "<table>\n";
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::string_view tag = r == 0 ? "th" : "td";
     html += "<tr>";
     for (const std::string& cell : rows[r]) {
-      const char* tag = r == 0 ? "th" : "td";
-      html += std::string("<") + tag + ">" + escaped(cell) + "</" + tag + ">";
+      html.append("<").append(tag).append(">");
+      AppendEscaped(html, cell);
+      html.append("</").append(tag).append(">");
     }
     html += "</tr>\n";
   }
   return html + "</table>\n";
 }
 
-std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
-                       std::string_view lineBreak) {
+namespace {
+
+// The rows of `ranges` clipped to the list and to the rows before them, in
+// list order: each row once.
+std::vector<RowRange> DistinctRows(std::size_t count, std::vector<RowRange> ranges) {
   std::sort(ranges.begin(), ranges.end());
-  // Each row once: ranges clipped to the list and to the rows already taken.
   std::vector<RowRange> rows;
   std::size_t next = 0;
-  std::size_t bytes = 0;
   for (auto [first, last] : ranges) {
     first = std::max(first, next);
-    last = std::min(last, entries.size() - 1);
-    if (entries.empty() || first > last) continue;
+    if (count == 0 || first > std::min(last, count - 1)) continue;
+    last = std::min(last, count - 1);
     rows.emplace_back(first, last);
+    next = last + 1;
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
+                       std::string_view lineBreak) {
+  const std::vector<RowRange> rows = DistinctRows(entries.size(), std::move(ranges));
+  std::size_t bytes = 0;
+  for (const auto& [first, last] : rows) {
     for (std::size_t row = first; row <= last; ++row)
       bytes += entries[row].size() + lineBreak.size();
-    next = last + 1;
   }
   std::string text;
   text.reserve(bytes);
@@ -330,6 +408,33 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
     }
   }
   return text;
+}
+
+std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges) {
+  const std::vector<RowRange> rows = DistinctRows(entries.size(), std::move(ranges));
+  std::string html = "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n";
+  for (const auto& [first, last] : rows) {
+    for (std::size_t row = first; row <= last; ++row) {
+      const std::string_view entry = entries[row];
+      const std::string_view value = EntryValue(entry);
+      // After the value: " : T : rank", the rank with its sign blank.
+      std::string_view tag;
+      std::string_view rank;
+      if (value.size() + 7 <= entry.size()) {
+        tag = entry.substr(value.size() + 3, 1);
+        rank = entry.substr(value.size() + 7);
+        while (!rank.empty() && rank.front() == ' ') rank.remove_prefix(1);
+      }
+      html += "<tr><td>";
+      AppendEscaped(html, value);
+      html += "</td><td>";
+      AppendEscaped(html, tag);
+      html += "</td><td>";
+      AppendEscaped(html, rank);
+      html += "</td></tr>\n";
+    }
+  }
+  return html + "</table>\n";
 }
 
 std::string WithThousands(long long n) {

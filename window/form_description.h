@@ -8,11 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/estimates.h"
+#include "engine/exact_p.h"
 #include "engine/u_test.h"
 #include "window/display.h"
 
@@ -148,13 +151,6 @@ struct Shown {
 };
 std::array<Shown, 8> ShownResult(const TestResult& result);
 
-// The verdict box's tooltip and accessible description: the two-sided P value,
-// exact where it can be counted ("Exact two-sided P = 0.01189 (ties
-// included): significant at P <= 0.05"), otherwise from the normal deviate,
-// and whether it is significant. Four significant digits; below 0.0001,
-// "P < 0.0001". Empty when a sample is empty.
-std::string PValueText(const TestResult& result);
-
 // Values that were not read as the user typed them (see CheckReading).
 
 // What a list row says of a value text that was not read as typed, beginning
@@ -185,17 +181,54 @@ struct UnreadValues {
 };
 UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB);
 
-// The verdict box's tooltip and accessible description: PValueText, or
-// "Sample A is empty" (B, both) in its place when a sample holds no value;
-// then, on a line of its own, the summary of values not read as typed.
-std::string VerdictNote(const TestResult& result, const UnreadValues& unread);
-
 // What copying list rows puts on the clipboard: the entries of the rows in
 // `ranges` (first and last row of each, in any order, overlaps allowed), each
 // once, in list order, separated by `lineBreak`. One pass, one allocation.
 using RowRange = std::pair<std::size_t, std::size_t>;
 std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
                        std::string_view lineBreak);
+// The same rows as an HTML table of three columns, the value as typed, the
+// sample ("A" or "B") and the rank, under a heading row: what a spreadsheet
+// or word processor takes as columns.
+std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges);
+
+// Everything a computed test reports beyond its boxes' figures, found once
+// when COMPUTE is pressed: the medians, the P values, the Hodges-Lehmann
+// shift with its interval, the effect sizes and the values not read as
+// typed. `sampleA` and `sampleB` are the texts the result was computed from.
+struct Findings {
+  long long countA = 0, countB = 0;
+  double rankSumA = 0, rankSumB = 0, uA = 0, uB = 0, u = 0;
+  std::optional<double> medianA, medianB;
+  std::string deviate;              // as the verdict shows it; empty when it shows none
+  bool verdictSignificant = false;  // the verdict says "significant"
+  bool ties = false;                // two or more values share a rank
+  std::optional<PValue> twoSided;
+  std::optional<OneSidedP> oneSided;
+  std::optional<ShiftEstimate> shift;
+  std::optional<EffectSizes> effects;
+  UnreadValues unread;
+};
+Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::string_view sampleB);
+
+// The verdict box's tooltip and accessible description, one statement a line:
+// - the two-sided P value, exact where it can be counted ("Exact two-sided
+//   P = 0.01189 (ties included): significant at P <= 0.05"), otherwise from
+//   the normal deviate, and whether it is significant; four significant
+//   digits, "P < 0.0001" below that; in its place "Sample A is empty" (B,
+//   both) when a sample holds no value;
+// - the one-sided P values ("One-sided P, A smaller = 0.005945; A larger =
+//   0.9970");
+// - when the exact P and the verdict's deviate disagree on significance,
+//   which of them says what and why;
+// - the summary of values not read as typed.
+std::string VerdictNote(const Findings& findings);
+
+// The U box's tooltip and accessible description: the effect sizes and the
+// shift, "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B
+// (Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)". Empty when a sample is
+// empty.
+std::string UNote(const Findings& findings);
 
 // The whole result as a report to copy: rows of cells, the first cell of
 // each row its name ("Count", "Median", "Two-sided P", ...), sample A's and
@@ -204,10 +237,9 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
 // the same double; the deviate as the window shows it, or "-" for samples of
 // fewer than 20; P values to four significant digits ("< 0.0001"); the
 // correlation and the probability to three decimals; "-" where a figure
-// does not exist (an empty sample). `sampleA` and `sampleB` are the texts
-// the result was computed from.
+// does not exist (an empty sample).
 using ReportRows = std::vector<std::vector<std::string>>;
-ReportRows Report(const TestResult& result, std::string_view sampleA, std::string_view sampleB);
+ReportRows Report(const Findings& findings);
 // The report as plain text, one row per line (LF), cells separated by tabs:
 // it pastes into a spreadsheet as a table.
 std::string ReportText(const ReportRows& rows);

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 #include <random>
 
@@ -94,6 +97,9 @@ class Form1Test : public QObject {
   void aLongValueStaysOnOneLine();
   void verdictCarriesThePValue();
   void listsCopyOut();
+  void resultsCopyAsTextAndTable();
+  void uBoxTellsTheEffectSizes();
+  void keyboardFocusShowsTheTooltip();
   void valuesNotReadAsTypedAreMarked();
   void runningOutOfMemoryLosesNothing();
   void exitEndsTheProgram_data();
@@ -357,8 +363,9 @@ void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {
     // box's left edge, so the sign and the leading digits are on screen.
     QCOMPARE(box->cursorPosition(), 0);
     QVERIFY2(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 8, name);
-    QCOMPARE(box->toolTip(), QString(shown));
-    QCOMPARE(box->accessibleDescription(), QString(shown));
+    // The whole text heads the tooltip; the U box adds its effect sizes.
+    QCOMPARE(box->toolTip().section('\n', 0, 0), QString(shown));
+    QCOMPARE(box->accessibleDescription(), box->toolTip());
   }
   QCOMPARE(control<ResultBox>("Text3")->toolTip(), QString());  // " 100001" fits
   QCOMPARE(BoxText(control("Text10")), "Standard Normal Deviate =  0\n");
@@ -419,7 +426,10 @@ void Form1Test::verdictCarriesThePValue() {
   typeLines("Text2", b);
   clickCompute();
   const QWidget* verdict = control("Text10");
-  const QString small = "Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05";
+  // (R's coin: the same with alternative = "less", 0.006001738, and "greater", 0.9949199.)
+  const QString small =
+      "Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05\n"
+      "One-sided P, A smaller = 0.006002; A larger = 0.9949";
   QCOMPARE(verdict->toolTip(), small);
   QCOMPARE(verdict->accessibleDescription(), small);
   QCOMPARE(BoxText(verdict), "Consult a Statistical Table");
@@ -429,7 +439,7 @@ void Form1Test::verdictCarriesThePValue() {
   control<SampleBox>("Text1")->setText(column);
   control<SampleBox>("Text2")->setText(column);
   clickCompute();
-  QCOMPARE(verdict->toolTip(),
+  QCOMPARE(verdict->toolTip().section('\n', 0, 0),
            "Two-sided P = 1.000 from the normal deviate (samples too large for the exact "
            "distribution): not significant at P <= 0.05");
 
@@ -511,7 +521,7 @@ void Form1Test::valuesNotReadAsTypedAreMarked() {
   QCOMPARE(clean,
            QStringList({"3 : B :  4", "7 : A :  5", "8 : B :  6", "9 : A :  7", "12 : A :  8"}));
   const QString tip = control("Text10")->toolTip();
-  QCOMPARE(tip.section('\n', 1),
+  QCOMPARE(tip.section('\n', 2),
            "3 values not read as typed: sample A line 2 (\"1,5\", read as 1), sample A line 3 "
            "(empty, read as 0), sample A line 4 (\"Weight\", read as 0)");
   QCOMPARE(control("Text10")->accessibleDescription(), tip);
@@ -523,7 +533,7 @@ void Form1Test::valuesNotReadAsTypedAreMarked() {
   for (int i = 3; i <= 10; ++i) {
     QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), figures[i - 3]);
   }
-  QCOMPARE(control("Text10")->toolTip(), tip.section('\n', 0, 0));
+  QCOMPARE(control("Text10")->toolTip(), tip.section('\n', 0, 1));
 }
 
 // Selected entries copy out whole, one per line, in list order, by Ctrl+C;
@@ -541,12 +551,117 @@ void Form1Test::listsCopyOut() {
   list->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select);
   QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), "1 : A :  1\n3 : A :  3");
+  // Beside the text, a table of value, sample and rank, for spreadsheets.
+  const QString html = QApplication::clipboard()->mimeData()->html();
+  QVERIFY2(html.contains("<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n"
+                         "<tr><td>1</td><td>A</td><td>1</td></tr>\n"
+                         "<tr><td>3</td><td>A</td><td>3</td></tr>\n</table>"),
+           qPrintable(html));
 
   QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(),
            "1 : A :  1\n2 : B :  2\n3 : A :  3\n" + wide + " : B :  4");
   QCOMPARE(list->actions().size(), 2);  // the context menu: Copy, Select All
+}
+
+// The typical run's report: Ctrl+Shift+C from any control, or Copy Results
+// from a result box's menu, puts tab-separated rows and an HTML table on the
+// clipboard. Before the first COMPUTE there is nothing to copy.
+void Form1Test::resultsCopyAsTextAndTable() {
+  QApplication::clipboard()->setText("before");
+  QTest::keyClick(control("Text1"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(QApplication::clipboard()->text(), "before");
+
+  QStringList a;
+  QStringList b;
+  for (int v = 1; v <= 20; ++v) a << QString::number(v);
+  for (int v = 21; v <= 40; ++v) b << QString::number(v);
+  typeLines("Text1", a);
+  typeLines("Text2", b);
+  clickCompute();
+  QWidget* focus = control("Text2");
+  focus->setFocus();
+  QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), focus);  // the copy moves no focus
+  const QString text = QApplication::clipboard()->text();
+  QVERIFY2(text.startsWith("Mann-Whitney U test\tSample A\tSample B\nCount\t20\t20\n"),
+           qPrintable(text));
+  QVERIFY2(text.contains("\n95% confidence interval\t-24\t-16\texact\n"), qPrintable(text));
+  QCOMPARE(text.count('\n'), 15);
+  QVERIFY(QApplication::clipboard()->mimeData()->html().contains(
+      "<tr><td>Hodges-Lehmann shift A - B</td><td>-20</td></tr>"));
+
+  // From the U box's context menu.
+  QApplication::clipboard()->setText("before");
+  QWidget* u = control("Text9");
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), u->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(u, &menuEvent);
+  QMenu* menu = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) menu = m;
+  }
+  QVERIFY(menu);
+  QAction* copy = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == "Copy &Results") copy = action;
+  }
+  QVERIFY(copy && copy->isEnabled());
+  QVERIFY(!menu->actions().front()->isSeparator());  // the box's own entries come first
+  copy->trigger();
+  menu->close();
+  QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+// The U box's tooltip and description: effect sizes and the shift with its
+// interval (R: wilcox.test(1:20, 21:40, conf.int = TRUE)$conf.int: -24, -16).
+void Form1Test::uBoxTellsTheEffectSizes() {
+  QStringList a;
+  QStringList b;
+  for (int v = 1; v <= 20; ++v) a << QString::number(v);
+  for (int v = 21; v <= 40; ++v) b << QString::number(v);
+  typeLines("Text1", a);
+  typeLines("Text2", b);
+  clickCompute();
+  const QString note =
+      "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% CI "
+      "-24 to -16 (exact)";
+  QCOMPARE(control("Text9")->toolTip(), note);
+  QCOMPARE(control("Text9")->accessibleDescription(), note);
+}
+
+// Tab onto the verdict box shows its tooltip, as a hover would; Escape hides
+// it. Twenty 1s against seven 0s and thirteen 1s: the tooltip says why the
+// exact P is significant where the verdict is not.
+void Form1Test::keyboardFocusShowsTheTooltip() {
+  QString a;
+  QString b;
+  for (int i = 0; i < 20; ++i) a += "1\n";
+  for (int i = 0; i < 20; ++i) b += i < 7 ? "0\n" : "1\n";
+  control<SampleBox>("Text1")->setText(a);
+  control<SampleBox>("Text2")->setText(b);
+  clickCompute();
+  QCOMPARE(BoxText(control("Text10")), "Standard Normal Deviate = -1.89\n");
+  QWidget* verdict = control("Text10");
+  QVERIFY2(verdict->toolTip().endsWith("the standard normal deviate is not corrected for ties, so "
+                                       "the exact P is the one to report."),
+           qPrintable(verdict->toolTip()));
+
+  // Tab is pressed in the U box and let go in the verdict box.
+  control("Text9")->setFocus();
+  QTest::keyPress(control("Text9"), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), verdict);
+  QTest::keyRelease(verdict, Qt::Key_Tab);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), verdict->toolTip());
+  QTest::keyClick(verdict, Qt::Key_Escape);
+  QTRY_VERIFY(!QToolTip::isVisible());
+
+  // A click gives the focus without the tooltip.
+  QTest::mouseClick(control("Text9"), Qt::LeftButton);
+
+  QTest::mouseClick(verdict, Qt::LeftButton);
+  QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
 }
 
 void Form1Test::exitEndsTheProgram_data() {

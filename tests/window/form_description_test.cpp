@@ -10,6 +10,7 @@
 namespace {
 
 using mwu::form::EntryValue;
+using mwu::form::FindingsOf;
 using mwu::form::FindUnreadValues;
 using mwu::form::ReadingNote;
 using mwu::form::VerdictNote;
@@ -19,6 +20,12 @@ struct NoteCase {
   std::string value;
   std::string note;
 };
+
+std::string Column(int from, int to) {
+  std::string text;
+  for (int v = from; v <= to; ++v) text += std::to_string(v) + "\r\n";
+  return text;
+}
 
 void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -71,21 +78,58 @@ TEST(FindUnreadValues, NamesTheFirstFewByLine) {
   EXPECT_EQ(FindUnreadValues("1\r\n2", "3").summary, "");
 }
 
+std::string Note(const std::string& a, const std::string& b) {
+  return VerdictNote(FindingsOf(mwu::ComputeTest(a, b), a, b));
+}
+
 // A sample with no value, or only empty lines, is named in place of the P
-// value; the line about unread values follows.
-TEST(VerdictNote, NamesAnEmptySampleInPlaceOfThePValue) {
+// values; the line about unread values follows.
+TEST(VerdictNote, NamesAnEmptySampleInPlaceOfThePValues) {
   const std::string a = "1\r\n2\r\n3";
   const std::string blanks = "\r\n \r\n";
-  EXPECT_EQ(VerdictNote(mwu::ComputeTest(a, ""), FindUnreadValues(a, "")), "Sample B is empty");
-  EXPECT_EQ(VerdictNote(mwu::ComputeTest("", a), FindUnreadValues("", a)), "Sample A is empty");
-  EXPECT_EQ(VerdictNote(mwu::ComputeTest(a, blanks), FindUnreadValues(a, blanks)),
+  EXPECT_EQ(Note(a, ""), "Sample B is empty");
+  EXPECT_EQ(Note("", a), "Sample A is empty");
+  EXPECT_EQ(Note(a, blanks),
             "Sample B is empty\n2 values not read as typed: sample B line 1 (empty, read as 0), "
             "sample B line 2 (empty, read as 0)");
-  EXPECT_EQ(VerdictNote(mwu::ComputeTest("", ""), FindUnreadValues("", "")),
-            "Samples A and B are empty");
-  // R: wilcox.test(c(1, 2, 3), c(4, 5, 6))$p.value is 0.1
-  EXPECT_EQ(VerdictNote(mwu::ComputeTest(a, "4\r\n5\r\n6"), FindUnreadValues(a, "4\r\n5\r\n6")),
-            "Exact two-sided P = 0.1000: not significant at P <= 0.05");
+  EXPECT_EQ(Note("", ""), "Samples A and B are empty");
+}
+
+// The two-sided P, then both one-sided ones.
+TEST(VerdictNote, GivesTheTwoSidedAndBothOneSidedPValues) {
+  // R: wilcox.test(c(1, 2, 3), c(4, 5, 6))$p.value                           # 0.1
+  // R: wilcox.test(c(1, 2, 3), c(4, 5, 6), alternative = "less")$p.value     # 0.05
+  // R: wilcox.test(c(1, 2, 3), c(4, 5, 6), alternative = "greater")$p.value  # 1
+  EXPECT_EQ(Note("1\r\n2\r\n3", "4\r\n5\r\n6"),
+            "Exact two-sided P = 0.1000: not significant at P <= 0.05\n"
+            "One-sided P, A smaller = 0.05000; A larger = 1.000");
+  // Beyond what can be counted: Phi(z) of the rank sum's deviate, z = 0.
+  const std::string column = Column(1, 100'001);
+  const std::string note = Note(column, column);
+  EXPECT_NE(note.find("\nOne-sided P, A smaller = 0.5000; A larger = 0.5000 (from the normal "
+                      "deviate)"),
+            std::string::npos)
+      << note;
+}
+
+// Twenty 1s against seven 0s and thirteen 1s: the verdict's deviate, without
+// a tie correction, is -1.89 and not significant; the exact P, ties
+// included, is. The tooltip says why the two differ.
+TEST(VerdictNote, ExplainsWhenTheExactPAndTheVerdictDisagree) {
+  std::string a;
+  std::string b;
+  for (int i = 0; i < 20; ++i) a += "1\r\n";
+  for (int i = 0; i < 20; ++i) b += i < 7 ? "0\r\n" : "1\r\n";
+  const mwu::TestResult result = mwu::ComputeTest(a, b);
+  EXPECT_EQ(result.verdict, "Standard Normal Deviate = -1.89\r\n");
+  // R: coin::pvalue(coin::wilcox_test(x ~ g, data = data.frame(x = c(rep(1, 20), rep(0, 7),
+  //      rep(1, 13)), g = factor(rep(c("A", "B"), each = 20))), distribution = "exact"))
+  //    # 0.008316; with alternative = "less" 1, with "greater" 0.004158
+  EXPECT_EQ(VerdictNote(FindingsOf(result, a, b)),
+            "Exact two-sided P = 0.008316 (ties included): significant at P <= 0.05\n"
+            "One-sided P, A smaller = 1.000; A larger = 0.004158\n"
+            "The exact P is significant where the verdict, from the deviate, is not: the standard "
+            "normal deviate is not corrected for ties, so the exact P is the one to report.");
 }
 
 }  // namespace
@@ -101,6 +145,16 @@ TEST(JoinedRows, EachRowOnceInListOrder) {
   EXPECT_EQ(mwu::form::JoinedRows(entries, {{1, 99}}, "\n"), "2 : B :  2\n3 : A :  3\n4 : B :  4");
   EXPECT_EQ(mwu::form::JoinedRows(entries, {}, "\n"), "");
   EXPECT_EQ(mwu::form::JoinedRows({}, {{0, 5}}, "\n"), "");
+}
+
+// The same rows as a table of value, sample and rank, the value as typed.
+TEST(RowsTable, ValueSampleAndRankInColumns) {
+  const mwu::EntryList entries{"1,5 : A :  1", " : B :  2.5", "a<b : B :  2.5", "9 : A :  4"};
+  EXPECT_EQ(mwu::form::RowsTable(entries, {{2, 2}, {0, 1}}),
+            "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n"
+            "<tr><td>1,5</td><td>A</td><td>1</td></tr>\n"
+            "<tr><td></td><td>B</td><td>2.5</td></tr>\n"
+            "<tr><td>a&lt;b</td><td>B</td><td>2.5</td></tr>\n</table>\n");
 }
 
 }  // namespace
@@ -127,18 +181,12 @@ TEST(OutOfMemoryText, SaysWhatWasNotDone) {
 
 namespace {
 
-std::string Column(int from, int to) {
-  std::string text;
-  for (int v = from; v <= to; ++v) text += std::to_string(v) + "\r\n";
-  return text;
-}
-
 // The report of the typical run, row for row: the figures R gives for it.
 // R: wilcox.test(1:20, 21:40, conf.int = TRUE)   # P < 0.0001, CI -24 to -16
 TEST(Report, TheTypicalRunRowForRow) {
   const std::string a = Column(1, 20);
   const std::string b = Column(21, 40);
-  const auto rows = mwu::form::Report(mwu::ComputeTest(a, b), a, b);
+  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest(a, b), a, b));
   EXPECT_EQ(mwu::form::ReportText(rows),
             "Mann-Whitney U test\tSample A\tSample B\n"
             "Count\t20\t20\n"
@@ -159,11 +207,14 @@ TEST(Report, TheTypicalRunRowForRow) {
   EXPECT_EQ(
       html.find("<table>\n<tr><th>Mann-Whitney U test</th><th>Sample A</th><th>Sample B</th>"), 0U);
   EXPECT_NE(html.find("<tr><td>Probability A &gt; B</td><td>0.000</td></tr>"), std::string::npos);
+  EXPECT_EQ(mwu::form::UNote(FindingsOf(mwu::ComputeTest(a, b), a, b)),
+            "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "
+            "CI -24 to -16 (exact)");
 }
 
 // Small samples and an empty one: no deviate, no figures that do not exist.
 TEST(Report, WhatDoesNotExistIsADash) {
-  const auto rows = mwu::form::Report(mwu::ComputeTest("1\r\n2", ""), "1\r\n2", "");
+  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest("1\r\n2", ""), "1\r\n2", ""));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"Median", "1.5", "-"}));
   EXPECT_EQ(rows[6], (std::vector<std::string>{"Standard normal deviate", "-"}));
   EXPECT_EQ(rows[7], (std::vector<std::string>{"Two-sided P", "-", "-"}));

@@ -5,10 +5,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "engine/u_test.h"
 #include "window/form_description.h"
@@ -60,13 +64,17 @@ std::string SampleText(const SampleBox* box) {
   return text;
 }
 
-// The selected entries of a list, whole, one per line, in list order.
-QString SelectedEntries(const QListView& view, const EntryListModel& model) {
+// The selected entries of a list, whole, one per line, in list order; and
+// the same rows as a table of value, sample and rank.
+QMimeData* SelectedEntries(const QListView& view, const EntryListModel& model) {
   std::vector<form::RowRange> ranges;
   for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
     ranges.emplace_back(range.top(), range.bottom());
   }
-  return FromUtf8(form::JoinedRows(model.entries(), std::move(ranges), "\n"));
+  auto* data = new QMimeData;
+  data->setText(FromUtf8(form::JoinedRows(model.entries(), ranges, "\n")));
+  data->setHtml(FromUtf8(form::RowsTable(model.entries(), std::move(ranges))));
+  return data;
 }
 
 template <typename T>
@@ -89,6 +97,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   command1_ = Child<QPushButton>(this, "Command1");
   command2_ = Child<QPushButton>(this, "Command2");
   setTabOrderChain();
+  copyResults_ = new QAction(tr("Copy &Results"), this);
+  copyResults_->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+  copyResults_->setShortcutContext(Qt::WindowShortcut);
+  copyResults_->setEnabled(false);  // nothing to copy before COMPUTE
+  connect(copyResults_, &QAction::triggered, this, &Form1::copyResults);
+  addAction(copyResults_);
   connect(command1_, &QPushButton::clicked, this, &Form1::computeClicked);
   connect(command2_, &QPushButton::clicked, this, &Form1::exitClicked);
   for (SampleBox* box : {text1_, text2_}) {
@@ -127,13 +141,20 @@ QWidget* Form1::createControl(int index) {
       control = new SampleBox(this);
       break;
     case form::Kind::ResultBox:
-      control = new ResultBox(this);
-      break;
     case form::Kind::VerdictBox: {
-      auto* box = new MultiLineBox(this);
-      box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
-      control = box;
+      if (c.kind == form::Kind::ResultBox) {
+        control = new ResultBox(this);
+      } else {
+        auto* box = new MultiLineBox(this);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
+        control = box;
+      }
+      // The box's own menu, with Copy Results below it.
+      control->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(control, &QWidget::customContextMenuRequested, this,
+              [this, control](const QPoint& at) { showResultsMenu(control, at); });
+      control->installEventFilter(this);
       break;
     }
     case form::Kind::List: {
@@ -177,7 +198,7 @@ Form1::ResultList Form1::createList(const char* name) {
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   connect(copy, &QAction::triggered, list.view, [view = list.view, model = list.model] {
-    QGuiApplication::clipboard()->setText(SelectedEntries(*view, *model));
+    QGuiApplication::clipboard()->setMimeData(SelectedEntries(*view, *model));
   });
   auto* all = new QAction(tr("Select &All"), list.view);
   all->setShortcut(QKeySequence::SelectAll);
@@ -204,6 +225,74 @@ void Form1::load() {
   Child<MultiLineBox>(this, "Text10")->clear();
 }
 
+void Form1::showResultsMenu(QWidget* box, const QPoint& at) {
+  QMenu* menu = nullptr;
+  if (auto* line = qobject_cast<ResultBox*>(box)) {
+    menu = line->createStandardContextMenu();
+  } else {
+    menu = static_cast<MultiLineBox*>(box)->createStandardContextMenu(at);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addSeparator();
+  menu->addAction(copyResults_);
+  menu->popup(box->mapToGlobal(at));
+}
+
+// The whole result, as tab-separated rows for spreadsheets and e-mail and as
+// an HTML table for word processors.
+void Form1::copyResults() const {
+  if (report_.empty()) return;
+  auto* data = new QMimeData;
+  data->setText(FromUtf8(form::ReportText(report_)));
+  data->setHtml(FromUtf8(form::ReportHtml(report_)));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QWidget*>(watched);
+  if (box == nullptr) return false;
+  // Below the box, as long as it has the focus, until Escape. A tooltip may
+  // hide at any key, so the one shown as Tab moves the focus here is shown
+  // again when Tab is let go.
+  auto showTip = [box] {
+    constexpr int kUntilFocusLeaves = 24 * 60 * 60 * 1000;
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box, {},
+                       kUntilFocusLeaves);
+  };
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::ShortcutFocusReason;
+      focusTip_ = keyboard && !box->toolTip().isEmpty() ? box : nullptr;
+      if (focusTip_ != nullptr) showTip();
+      break;
+    }
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (focusTip_ == box && !key->isAutoRepeat() &&
+          (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        showTip();
+      }
+      focusTip_ = nullptr;
+      break;
+    }
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && QToolTip::isVisible()) {
+        QToolTip::hideText();
+      }
+      focusTip_ = nullptr;
+      break;
+    case QEvent::FocusOut:
+      if (focusTip_ == box || QToolTip::isVisible()) QToolTip::hideText();
+      focusTip_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
 void Form1::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.fillRect(rect(), ToQColor(form::kBackground));
@@ -225,6 +314,9 @@ void Form1::computeClicked() {
 void Form1::showFailure(const std::string& message) {
   for (const ResultList& list : lists_) list.model->clear();
   for (int i = 3; i <= 9; ++i) findChild<ResultBox*>(QStringLiteral("Text%1").arg(i))->clear();
+  Child<ResultBox>(this, "Text9")->setNote({});
+  report_.clear();
+  copyResults_->setEnabled(false);
   auto* verdict = Child<MultiLineBox>(this, "Text10");
   verdict->setPlainText(FromUtf8(message));
   verdict->setToolTip({});
@@ -237,7 +329,8 @@ void Form1::compute() {
   mwu::TestResult result = mwu::ComputeTest(sampleA, sampleB);
 
   const auto shown = form::ShownResult(result);
-  const QString p = FromUtf8(form::VerdictNote(result, form::FindUnreadValues(sampleA, sampleB)));
+  const form::Findings findings = form::FindingsOf(result, sampleA, sampleB);
+  const QString p = FromUtf8(form::VerdictNote(findings));
   mwu::EntryList* entries[] = {&result.combined, &result.ranksA, &result.ranksB};
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     lists_[i].model->setEntries(std::move(*entries[i]));
@@ -253,6 +346,9 @@ void Form1::compute() {
   auto* verdict = Child<MultiLineBox>(this, "Text10");
   verdict->setToolTip(p);
   verdict->setAccessibleDescription(p);
+  Child<ResultBox>(this, "Text9")->setNote(FromUtf8(form::UNote(findings)));
+  report_ = form::Report(findings);
+  copyResults_->setEnabled(true);
 }
 
 void Form1::exitClicked() { QCoreApplication::exit(0); }

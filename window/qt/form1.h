@@ -5,6 +5,9 @@
 #include <array>
 #include <string>
 
+#include "window/form_description.h"
+
+class QAction;
 class QListView;
 class QPushButton;
 class EntryDelegate;
@@ -23,6 +26,9 @@ class Form1 : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A result box that gets the focus from the keyboard shows its tooltip, as
+  // a hover would.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void computeClicked();
@@ -42,10 +48,15 @@ class Form1 : public QWidget {
   void load();
   void compute();
   void showFailure(const std::string& message);
+  void showResultsMenu(QWidget* box, const QPoint& at);
+  void copyResults() const;
 
   SampleBox *text1_ = nullptr, *text2_ = nullptr;
   std::array<ResultList, 3> lists_;  // List1, List2, List3
   QPushButton *command1_ = nullptr, *command2_ = nullptr;
+  QAction* copyResults_ = nullptr;  // Ctrl+Shift+C, and in the result boxes' menus
+  mwu::form::ReportRows report_;    // of the last COMPUTE; empty before one
+  QWidget* focusTip_ = nullptr;     // a box that showed its tooltip as Tab brought the focus
 };
 
 #endif  // MWU_WINDOW_QT_FORM1_H

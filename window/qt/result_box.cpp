@@ -33,10 +33,16 @@ bool ResultBox::overflows() const {
   return fontMetrics().horizontalAdvance(text()) > textArea().width();
 }
 
+void ResultBox::setNote(const QString& note) {
+  note_ = note;
+  describe();
+}
+
 void ResultBox::describe() {
-  const QString whole = overflows() ? text() : QString();
-  setToolTip(whole);
-  setAccessibleDescription(whole);
+  QString description = overflows() ? text() : QString();
+  if (!note_.isEmpty()) description += (description.isEmpty() ? "" : "\n") + note_;
+  setToolTip(description);
+  setAccessibleDescription(description);
 }
 
 void ResultBox::resizeEvent(QResizeEvent* event) {

@@ -6,8 +6,9 @@
 // A one-line box for a result. A result is shown from its start, so that its
 // sign and leading digits are always on screen. When the text is wider than
 // the box, the side where it goes on is marked with an ellipsis, and the
-// whole text is the box's tooltip and accessible description. The box still
-// takes typing and scrolls with its cursor like any line edit.
+// whole text is the box's tooltip and accessible description, above the
+// box's note if it has one. The box still takes typing and scrolls with its
+// cursor like any line edit.
 class ResultBox : public QLineEdit {
   Q_OBJECT
 
@@ -16,6 +17,9 @@ class ResultBox : public QLineEdit {
 
   // Shows `text` from its first character.
   void showResult(const QString& text);
+  // What the box's tooltip and accessible description say of its result
+  // beyond the result itself (empty: nothing).
+  void setNote(const QString& note);
   // Whether the text is wider than the box.
   [[nodiscard]] bool overflows() const;
 
@@ -26,6 +30,8 @@ class ResultBox : public QLineEdit {
  private:
   [[nodiscard]] QRect textArea() const;
   void describe();
+
+  QString note_;
 };
 
 #endif  // MWU_WINDOW_QT_RESULT_BOX_H

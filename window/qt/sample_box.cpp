@@ -359,6 +359,16 @@ bool SampleBox::handleMove(QKeyEvent* event) {
   return false;
 }
 
+namespace {
+
+// Ctrl with a letter is a command, whatever text the platform gives the key;
+// Ctrl with Alt is AltGr on Windows, which types characters.
+bool isControlChord(const QKeyEvent& key) {
+  return (key.modifiers() & Qt::ControlModifier) != 0 && (key.modifiers() & Qt::AltModifier) == 0;
+}
+
+}  // namespace
+
 bool SampleBox::event(QEvent* event) {
   // Keys the box uses itself are not taken as window shortcuts.
   if (event->type() == QEvent::ShortcutOverride) {
@@ -366,7 +376,7 @@ bool SampleBox::event(QEvent* event) {
     if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
         key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
         key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
-        (!key->text().isEmpty() && key->text().at(0).isPrint())) {
+        (!key->text().isEmpty() && key->text().at(0).isPrint() && !isControlChord(*key))) {
       event->accept();
       return true;
     }
