@@ -28,6 +28,7 @@ namespace {
 
 using mwu::win32::Form1;
 namespace uia = mwu::win32::uia;
+using mwu::win32::Narrow;
 using mwu::win32::Widen;
 
 void Pump() {
@@ -88,7 +89,7 @@ class Win32Form1Test : public testing::Test {
   }
 
   void paste(const char* box, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(window_));
+    ASSERT_TRUE(mwu::win32::OpenClipboardSoon(window_));
     EmptyClipboard();
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -257,6 +258,8 @@ TEST_F(Win32Form1Test, ResultsWiderThanTheirBoxesShowTheirStart) {
   }
   EXPECT_EQ(TextOf(control("Text5")), L" 10000250001.5");
   EXPECT_EQ(TextOf(control("Text9")), L" 5000100000.5");
+  // The whole text heads the tooltip; the U box adds its effect sizes.
+  EXPECT_EQ(form_->toolTip(control("Text9")).substr(0, 15), L" 5000100000.5\r\n");
 }
 
 // A pasted column of a million values arrives whole (far past the 32,767
@@ -370,13 +373,15 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
   type("Text1", a);
   type("Text2", b);
   clickCompute();
-  EXPECT_EQ(form_->toolTip(control("Text10")),
-            L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
+  // (R's coin: the same with alternative = "less", 0.006001738, and "greater", 0.9949199.)
+  const std::wstring small =
+      L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05\r\n"
+      L"One-sided P, A smaller = 0.006002; A larger = 0.9949";
+  EXPECT_EQ(form_->toolTip(control("Text10")), small);
   // Windows applies the description set through IAccPropServices; Wine 8's
   // oleacc keeps such annotations to itself, so there the check is left out.
   if (AccessibleName(control("Text3")) == L"Count of 'A'") {
-    EXPECT_EQ(AccessibleDescription(control("Text10")),
-              L"Exact two-sided P = 0.01189 (ties included): significant at P <= 0.05");
+    EXPECT_EQ(AccessibleDescription(control("Text10")), small);
   } else {
     std::printf("accessible annotations are not applied here: description not checked\n");
   }
@@ -386,7 +391,8 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
   SetWindowTextW(control("Text1"), column.c_str());
   SetWindowTextW(control("Text2"), column.c_str());
   clickCompute();
-  EXPECT_EQ(form_->toolTip(control("Text10")),
+  const std::wstring large = form_->toolTip(control("Text10"));
+  EXPECT_EQ(large.substr(0, large.find(L"\r\n")),
             L"Two-sided P = 1.000 from the normal deviate (samples too large for the exact "
             L"distribution): not significant at P <= 0.05");
 
@@ -397,7 +403,7 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
 
 std::wstring ClipboardText() {
   std::wstring text;
-  if (!OpenClipboard(nullptr)) return text;
+  if (!mwu::win32::OpenClipboardSoon(nullptr)) return text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     text = static_cast<const wchar_t*>(GlobalLock(data));
     GlobalUnlock(data);
@@ -561,7 +567,7 @@ TEST_F(Win32Form1Test, ValuesNotReadAsTypedAreMarked) {
   const std::wstring summary =
       L"3 values not read as typed: sample A line 2 (\"1,5\", read as 1), sample A line 3 "
       L"(empty, read as 0), sample A line 4 (\"Weight\", read as 0)";
-  EXPECT_EQ(tip.substr(tip.find(L"\r\n") + 2), summary);
+  EXPECT_EQ(tip.substr(tip.rfind(L"\r\n") + 2), summary);
 
   std::vector<std::wstring> figures;
   for (int i = 3; i <= 10; ++i)
@@ -572,7 +578,112 @@ TEST_F(Win32Form1Test, ValuesNotReadAsTypedAreMarked) {
     EXPECT_EQ(TextOf(control(("Text" + std::to_string(i)).c_str())),
               figures[static_cast<std::size_t>(i - 3)]);
   }
-  EXPECT_EQ(form_->toolTip(control("Text10")), tip.substr(0, tip.find(L"\r\n")));
+  EXPECT_EQ(form_->toolTip(control("Text10")), tip.substr(0, tip.rfind(L"\r\n")));
+}
+
+// What the clipboard holds in the registered "HTML Format", as UTF-8.
+std::string ClipboardHtml() {
+  std::string html;
+  if (!mwu::win32::OpenClipboardSoon(nullptr)) return html;
+  if (HANDLE data = GetClipboardData(RegisterClipboardFormatW(L"HTML Format"))) {
+    html = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return html;
+}
+
+// The fragment an "HTML Format" document marks by its offsets, checking the
+// header's other offsets on the way.
+std::string HtmlFragment(const std::string& document) {
+  auto offset = [&](const char* name) {
+    const std::size_t at = document.find(name);
+    return at == std::string::npos ? std::string::npos
+                                   : std::stoul(document.substr(at + std::strlen(name), 10));
+  };
+  const std::size_t startHtml = offset("StartHTML:");
+  const std::size_t endHtml = offset("EndHTML:");
+  const std::size_t start = offset("StartFragment:");
+  const std::size_t end = offset("EndFragment:");
+  if (end == std::string::npos || endHtml != document.size() ||
+      document.compare(startHtml, 6, "<html>") != 0 ||
+      document.compare(start - 20, 20, "<!--StartFragment-->") != 0 ||
+      document.compare(end, 18, "<!--EndFragment-->") != 0) {
+    return "(malformed) " + document;
+  }
+  return document.substr(start, end - start);
+}
+
+// Keys through the queue as the program's own loop takes them: the window's
+// keys and the dialog keys first.
+void PressKeys(HWND window, HWND control, std::vector<WORD> keys) {
+  SetForegroundWindow(window);
+  SetFocus(control);
+  std::vector<INPUT> input(keys.size() * 2);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    input[i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = keys[i];
+    input[input.size() - 1 - i].type = INPUT_KEYBOARD;
+    input[input.size() - 1 - i].ki.wVk = keys[i];
+    input[input.size() - 1 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+  for (int i = 0; i < 20; ++i) {
+    Sleep(10);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (Form1::TranslateKeys(window, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+// The report of the typical run (see the Qt window's test): Ctrl+Shift+C
+// from any control puts tab-separated rows with CR LF and an HTML table on
+// the clipboard; nothing before the first COMPUTE.
+TEST_F(Win32Form1Test, ResultsCopyAsTextAndTable) {
+  mwu::win32::SetClipboardText(window_, L"before");
+  PressKeys(window_, control("Text1"), {VK_CONTROL, VK_SHIFT, 'C'});
+  EXPECT_EQ(ClipboardText(), L"before");
+
+  std::vector<std::string> a;
+  std::vector<std::string> b;
+  for (int v = 1; v <= 20; ++v) a.push_back(std::to_string(v));
+  for (int v = 21; v <= 40; ++v) b.push_back(std::to_string(v));
+  type("Text1", a);
+  type("Text2", b);
+  clickCompute();
+  PressKeys(window_, control("List2"), {VK_CONTROL, VK_SHIFT, 'C'});
+  EXPECT_EQ(GetFocus(), control("List2"));  // the copy moves no focus
+  const std::wstring text = ClipboardText();
+  EXPECT_EQ(text.substr(0, 52), L"Mann-Whitney U test\tSample A\tSample B\r\nCount\t20\t20\r\n");
+  EXPECT_NE(text.find(L"\r\n95% confidence interval\t-24\t-16\texact\r\n"), std::wstring::npos);
+  const std::string html = HtmlFragment(ClipboardHtml());
+  EXPECT_EQ(html.find("<table>\n<tr><th>Mann-Whitney U test</th>"), 0U) << html;
+  EXPECT_NE(html.find("<tr><td>Hodges-Lehmann shift A - B</td><td>-20</td></tr>"),
+            std::string::npos);
+
+  // The U box's tooltip: effect sizes and the shift with its interval.
+  EXPECT_EQ(form_->toolTip(control("Text9")),
+            L"Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "
+            L"CI -24 to -16 (exact)");
+}
+
+// A list copy adds a table of value, sample and rank.
+TEST_F(Win32Form1Test, ListCopiesAddATableOfColumns) {
+  type("Text1", {"3", "1,5"});
+  type("Text2", {"2"});
+  clickCompute();
+  HWND list = control("List1");
+  ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+  ControlKey(list, 'C');
+  EXPECT_EQ(ClipboardText(), L"1,5 : A :  1\r\n2 : B :  2\r\n3 : A :  3");
+  EXPECT_EQ(HtmlFragment(ClipboardHtml()),
+            "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n"
+            "<tr><td>1,5</td><td>A</td><td>1</td></tr>\n"
+            "<tr><td>2</td><td>B</td><td>2</td></tr>\n"
+            "<tr><td>3</td><td>A</td><td>3</td></tr>\n</table>\n");
 }
 
 // The text of the window's tooltip that shows now, if one does.
@@ -607,6 +718,31 @@ TEST_F(Win32Form1Test, ListTooltipsFollowTheRowUnderTheMouse) {
   };
   EXPECT_EQ(hover(0), L"Read as 1: \",5\" after the number was not read");
   EXPECT_EQ(hover(2), L"Your sorted data");
+}
+
+// Tab onto the verdict box shows its tooltip below it, as a hover would;
+// Escape hides it. Twenty 1s against seven 0s and thirteen 1s: the tooltip
+// says why the exact P is significant where the verdict is not.
+TEST_F(Win32Form1Test, KeyboardFocusShowsTheTooltip) {
+  std::wstring a;
+  std::wstring b;
+  for (int i = 0; i < 20; ++i) a += L"1\r\n";
+  for (int i = 0; i < 20; ++i) b += i < 7 ? L"0\r\n" : L"1\r\n";
+  SetWindowTextW(control("Text1"), a.c_str());
+  SetWindowTextW(control("Text2"), b.c_str());
+  clickCompute();
+  EXPECT_EQ(TextOf(control("Text10")), L"Standard Normal Deviate = -1.89\r\n");
+  const std::wstring tip = form_->toolTip(control("Text10"));
+  EXPECT_NE(tip.find(L"the standard normal deviate is not corrected for ties"), std::wstring::npos)
+      << Narrow(tip);
+
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);  // no hover
+  PressKeys(window_, control("Text9"), {VK_TAB});
+  EXPECT_EQ(GetFocus(), control("Text10"));
+  EXPECT_EQ(ShownToolTip(window_), tip);
+  PressKeys(window_, control("Text10"), {VK_ESCAPE});
+  EXPECT_EQ(ShownToolTip(window_), L"(none)");
+  EXPECT_TRUE(IsWindow(window_));  // a multi-line edit box closes its window at Escape
 }
 
 VARIANT Self() {

@@ -117,7 +117,17 @@ LRESULT CALLBACK EditProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, 
         SendMessageW(box, EM_SETSEL, 0, -1);
         return 0;
       }
+      // Escape hides a tooltip the focus brought, and nothing else: a
+      // multi-line edit box would close its window.
+      if (wParam == VK_ESCAPE) {
+        SendMessageW(GetParent(box), WM_COMMAND, IDCANCEL, 0);
+        return 0;
+      }
       break;
+    case WM_CONTEXTMENU:
+      // The window's menu for result boxes: the edit commands and Copy Results.
+      SendMessageW(GetParent(box), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), lParam);
+      return 0;
     case WM_CHAR:
       if (wParam == 1) return 0;  // Ctrl+A's character: no beep
       break;
@@ -239,10 +249,20 @@ Form1* Form1::FromWindow(HWND window) {
   return reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+bool Form1::TranslateKeys(HWND window, MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+      GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0 &&
+      (msg->hwnd == window || IsChild(window, msg->hwnd))) {
+    SendMessageW(window, WM_COMMAND, kCopyResultsId, 0);
+    return true;
+  }
+  return IsDialogMessageW(window, msg) != FALSE;
+}
+
 int Form1::RunMessageLoop(HWND window) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(window, &msg)) continue;
+    if (TranslateKeys(window, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -299,13 +319,21 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       onListHover(listIndex(reinterpret_cast<HWND>(wParam)),
                   {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
-    case WM_CONTEXTMENU:
-      if (const std::size_t list = listIndex(reinterpret_cast<HWND>(wParam));
-          list < lists_.size()) {
-        onListMenu(list, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_CONTEXTMENU: {
+      const auto from = reinterpret_cast<HWND>(wParam);
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (const std::size_t list = listIndex(from); list < lists_.size()) {
+        onListMenu(list, at);
+        return 0;
+      }
+      if (from != window_ && IsChild(window_, from) &&
+          form::kControls[static_cast<std::size_t>(GetDlgCtrlID(from) - kFirstId)].kind !=
+              form::Kind::SampleBox) {
+        onBoxMenu(from, at);
         return 0;
       }
       return DefWindowProcW(window_, message, wParam, lParam);
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -322,6 +350,20 @@ void Form1::onCreate() {
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                               nullptr, nullptr, nullptr);
   SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 600);
+  // A second tooltip, placed below a box that the keyboard brings the focus
+  // to, and shown until the focus leaves or Escape is pressed.
+  focusTips_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, nullptr, nullptr);
+  SendMessageW(focusTips_, TTM_SETMAXTIPWIDTH, 0, 600);
+  TTTOOLINFOW focusTool{};
+  focusTool.cbSize = sizeof(focusTool);
+  focusTool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  focusTool.hwnd = window_;
+  focusTool.uId = 1;
+  focusTool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(focusTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&focusTool));
   for (std::size_t i = 0; i < kControlCount; ++i) createControl(i);
   orderForTab();
   createFonts();
@@ -423,7 +465,9 @@ void Form1::createFonts() {
     }
     SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
   }
-  SendMessageW(toolTips_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
+  for (HWND tips : {toolTips_, focusTips_}) {
+    SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
+  }
 }
 
 void Form1::layOut() {
@@ -480,6 +524,27 @@ void Form1::onCommand(int id, UINT code) {
                                       name == "Text1" ? 'A' : 'B', lines));
     return;
   }
+  if (id == kCopyResultsId) {
+    copyResults();
+    return;
+  }
+  if (id == IDCANCEL) {  // Escape
+    hideFocusTip();
+    return;
+  }
+  const bool resultBox =
+      !name.empty() &&
+      (form::kControls[static_cast<std::size_t>(id - kFirstId)].kind == form::Kind::ResultBox ||
+       form::kControls[static_cast<std::size_t>(id - kFirstId)].kind == form::Kind::VerdictBox);
+  if (resultBox && code == EN_SETFOCUS) {
+    // From the keyboard, not a click: show what a hover would.
+    if (GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0) showFocusTip(control(name));
+    return;
+  }
+  if (resultBox && code == EN_KILLFOCUS) {
+    hideFocusTip();
+    return;
+  }
   if (code != BN_CLICKED) return;
   if (name == "Command1") computeClicked();
   if (name == "Command2") DestroyWindow(window_);
@@ -515,6 +580,7 @@ void Form1::clearLists() {
 // lists and the other results cleared.
 void Form1::showFailure(const std::string& message) {
   clearLists();
+  report_.clear();
   for (int i = 3; i <= 9; ++i) showResult(control("Text" + std::to_string(i)), {});
   showResult(control("Text10"), message);
   setToolTip(control("Text10"), {});
@@ -526,8 +592,9 @@ void Form1::compute() {
   const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
   TestResult result = ComputeTest(sampleA, sampleB);
   const auto shown = form::ShownResult(result);
-  const std::wstring p =
-      WithCrLf(Widen(form::VerdictNote(result, form::FindUnreadValues(sampleA, sampleB))));
+  const form::Findings findings = form::FindingsOf(result, sampleA, sampleB);
+  const std::wstring p = WithCrLf(Widen(form::VerdictNote(findings)));
+  const std::string uNote = form::UNote(findings);
   entries_ = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
   describeMisreadRows();
   for (std::size_t list = 0; list < lists_.size(); ++list) {
@@ -535,9 +602,12 @@ void Form1::compute() {
     ListView_SetItemCountEx(lists_[list], static_cast<int>(entries_[list].size()), 0);
     InvalidateRect(lists_[list], nullptr, TRUE);
   }
-  for (const auto& [name, text] : shown) showResult(control(name), text);
+  for (const auto& [name, text] : shown) {
+    showResult(control(name), text, std::string_view(name) == "Text9" ? uNote : std::string());
+  }
   setToolTip(control("Text10"), p);
   SetAccessibleDescription(control("Text10"), p);
+  report_ = form::Report(findings);
 }
 
 // Screen readers read what was read of a value not read as typed as its
@@ -571,8 +641,8 @@ void Form1::describeMisreadRows() {
 }
 
 // A result is shown from its first character; a text wider than its box is
-// also the box's tooltip and accessible description.
-void Form1::showResult(HWND box, const std::string& text) {
+// also the box's tooltip and accessible description, above `note`.
+void Form1::showResult(HWND box, const std::string& text, const std::string& note) {
   const std::wstring wide = WithCrLf(Widen(text));
   SetWindowTextW(box, wide.c_str());
   SendMessageW(box, EM_SETSEL, 0, 0);
@@ -583,9 +653,36 @@ void Form1::showResult(HWND box, const std::string& text) {
   const bool multiLine = (GetWindowLongW(box, GWL_STYLE) & ES_MULTILINE) != 0;
   const bool overflows = !multiLine && textWidth(box, wide) > client.right - client.left -
                                                                   LOWORD(margins) - HIWORD(margins);
-  const std::wstring whole = overflows ? wide : std::wstring();
-  setToolTip(box, whole);
-  SetAccessibleDescription(box, whole);
+  std::wstring description = overflows ? wide : std::wstring();
+  if (!note.empty()) description += (description.empty() ? L"" : L"\r\n") + Widen(note);
+  setToolTip(box, description);
+  SetAccessibleDescription(box, description);
+}
+
+// Below the box, in the window's own tooltip style.
+void Form1::showFocusTip(HWND box) {
+  hideFocusTip();
+  const auto it = tips_.find(box);
+  if (it == tips_.end() || it->second.empty()) return;
+  focusTip_ = it->second;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.uId = 1;
+  tool.lpszText = focusTip_.data();
+  SendMessageW(focusTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  RECT place;
+  GetWindowRect(box, &place);
+  SendMessageW(focusTips_, TTM_TRACKPOSITION, 0, MAKELPARAM(place.left, place.bottom + 2));
+  SendMessageW(focusTips_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Form1::hideFocusTip() {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.uId = 1;
+  SendMessageW(focusTips_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Form1::setToolTip(HWND control, std::wstring text) {
@@ -763,7 +860,70 @@ void Form1::copySelected(std::size_t list) const {
       }
     }
   }
-  SetClipboardText(window_, Widen(form::JoinedRows(entries_[list], std::move(ranges), "\r\n")));
+  const std::wstring text = Widen(form::JoinedRows(entries_[list], ranges, "\r\n"));
+  SetClipboardText(window_, text, form::RowsTable(entries_[list], std::move(ranges)));
+}
+
+// The whole result, as tab-separated rows for spreadsheets and e-mail and as
+// an HTML table for word processors; nothing before the first COMPUTE.
+void Form1::copyResults() const {
+  if (report_.empty()) return;
+  SetClipboardText(window_, WithCrLf(Widen(form::ReportText(report_))), form::ReportHtml(report_));
+}
+
+// A result box's menu: the edit box's own commands, then Copy Results.
+void Form1::onBoxMenu(HWND box, POINT at) {
+  enum : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kCopyResults };
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  auto state = [](bool enabled) { return MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED); };
+  const bool selected = start != end;
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, state(SendMessageW(box, EM_CANUNDO, 0, 0) != 0), kUndo, L"&Undo\tCtrl+Z");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, state(selected), kCut, L"Cu&t\tCtrl+X");
+  AppendMenuW(menu, state(selected), kCopy, L"&Copy\tCtrl+C");
+  AppendMenuW(menu, state(IsClipboardFormatAvailable(CF_UNICODETEXT) != 0), kPaste,
+              L"&Paste\tCtrl+V");
+  AppendMenuW(menu, state(selected), kDelete, L"&Delete\tDel");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, state(GetWindowTextLengthW(box) > 0), kSelectAll, L"Select &All\tCtrl+A");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, state(!report_.empty()), kCopyResults, L"Copy &Results\tCtrl+Shift+C");
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: below the box's corner
+    RECT place;
+    GetWindowRect(box, &place);
+    at = {place.left, place.bottom};
+  }
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  switch (chosen) {
+    case kUndo:
+      SendMessageW(box, WM_UNDO, 0, 0);
+      break;
+    case kCut:
+      SendMessageW(box, WM_CUT, 0, 0);
+      break;
+    case kCopy:
+      SendMessageW(box, WM_COPY, 0, 0);
+      break;
+    case kPaste:
+      SendMessageW(box, WM_PASTE, 0, 0);
+      break;
+    case kDelete:
+      SendMessageW(box, WM_CLEAR, 0, 0);
+      break;
+    case kSelectAll:
+      SendMessageW(box, EM_SETSEL, 0, -1);
+      break;
+    case kCopyResults:
+      copyResults();
+      break;
+    default:
+      break;
+  }
 }
 
 void Form1::onListMenu(std::size_t list, POINT at) {

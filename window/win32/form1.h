@@ -30,6 +30,10 @@ class Form1 {
   // Runs the message loop with Tab and Shift+Tab walking the focus order,
   // until the window is closed; returns the exit status.
   static int RunMessageLoop(HWND window);
+  // The window's own keys for a message from the queue: Ctrl+Shift+C copies
+  // the results from anywhere in the window; Tab, Shift+Tab and Escape work
+  // as in a dialog. True when the message was taken.
+  static bool TranslateKeys(HWND window, MSG* msg);
 
   [[nodiscard]] HWND window() const { return window_; }
   [[nodiscard]] HWND control(std::string_view name) const;
@@ -42,7 +46,8 @@ class Form1 {
   [[nodiscard]] std::wstring shownText(std::string_view list, int row) const;
 
  private:
-  static constexpr int kFirstId = 100;  // control ids: kFirstId + index in kControls
+  static constexpr int kFirstId = 100;       // control ids: kFirstId + index in kControls
+  static constexpr int kCopyResultsId = 90;  // the command Copy Results
   static constexpr std::size_t kControlCount = form::kControls.size();
 
   explicit Form1(HWND window);
@@ -56,7 +61,11 @@ class Form1 {
   LRESULT onNotify(NMHDR* header);
   LRESULT onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw);
   void onListMenu(std::size_t list, POINT at);
+  void onBoxMenu(HWND box, POINT at);
   void copySelected(std::size_t list) const;
+  void copyResults() const;
+  void showFocusTip(HWND box);
+  void hideFocusTip();
 
   void createControl(std::size_t index);
   void createFonts();
@@ -67,7 +76,7 @@ class Form1 {
   void compute();
   void clearLists();
   void showFailure(const std::string& message);
-  void showResult(HWND box, const std::string& text);
+  void showResult(HWND box, const std::string& text, const std::string& note = {});
   void describeMisreadRows();
   void fitListColumn(std::size_t list);
   [[nodiscard]] std::size_t listIndex(HWND list) const;
@@ -93,6 +102,9 @@ class Form1 {
   std::array<int, 3> hoveredRow_{-1, -1, -1};
   std::wstring listTip_;  // the text a list's tooltip shows now
   std::map<HWND, std::wstring> tips_;
+  HWND focusTips_ = nullptr;  // a box's tooltip, shown while the keyboard brought it the focus
+  std::wstring focusTip_;
+  form::ReportRows report_;  // of the last COMPUTE; empty before one
 };
 
 }  // namespace mwu::win32

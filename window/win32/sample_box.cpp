@@ -328,7 +328,7 @@ void SampleBox::copy() const {
 }
 
 void SampleBox::paste() {
-  if (!OpenClipboard(box_)) return;
+  if (!OpenClipboardSoon(box_)) return;
   const WaitCursor wait(true);
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   const auto* chars = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace mwu::win32 {
 
@@ -55,19 +56,71 @@ std::wstring WithCrLf(std::wstring_view text) {
   return out;
 }
 
-void SetClipboardText(HWND owner, std::wstring_view text) {
-  if (!OpenClipboard(owner)) return;
+std::string ClipboardHtml(std::string_view fragment) {
+  // Every offset is written with ten digits, so the header's length is
+  // known before the offsets are.
+  constexpr std::string_view kHeader =
+      "Version:0.9\r\nStartHTML:0000000000\r\nEndHTML:0000000000\r\n"
+      "StartFragment:0000000000\r\nEndFragment:0000000000\r\n";
+  constexpr std::string_view kBefore =
+      "<html><head><meta charset=\"utf-8\"></head><body>\r\n<!--StartFragment-->";
+  constexpr std::string_view kAfter = "<!--EndFragment-->\r\n</body></html>";
+  const std::size_t startHtml = kHeader.size();
+  const std::size_t startFragment = startHtml + kBefore.size();
+  const std::size_t endFragment = startFragment + fragment.size();
+  const std::size_t endHtml = endFragment + kAfter.size();
+  auto offset = [](std::size_t at) {
+    std::string digits = std::to_string(at);
+    return std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+  };
+  std::string out;
+  out.reserve(endHtml);
+  out.append("Version:0.9\r\nStartHTML:").append(offset(startHtml));
+  out.append("\r\nEndHTML:").append(offset(endHtml));
+  out.append("\r\nStartFragment:").append(offset(startFragment));
+  out.append("\r\nEndFragment:").append(offset(endFragment)).append("\r\n");
+  out.append(kBefore).append(fragment).append(kAfter);
+  return out;
+}
+
+namespace {
+
+// Moves `bytes` bytes (with a terminating zero) into memory the clipboard
+// takes over; false when there is none.
+bool PutOnClipboard(UINT format, const void* data, std::size_t bytes, std::size_t zero) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes + zero);
+  if (memory == nullptr) return false;
+  auto* out = static_cast<char*>(GlobalLock(memory));
+  if (out == nullptr) {
+    GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(out, data, bytes);
+  std::memset(out + bytes, 0, zero);
+  GlobalUnlock(memory);
+  if (SetClipboardData(format, memory) != nullptr) return true;
+  GlobalFree(memory);
+  return false;
+}
+
+}  // namespace
+
+bool OpenClipboardSoon(HWND owner) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+void SetClipboardText(HWND owner, std::wstring_view text, std::string_view html) {
+  if (!OpenClipboardSoon(owner)) return;
   EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (auto* chars = static_cast<wchar_t*>(GlobalLock(memory))) {
-      text.copy(chars, text.size());
-      chars[text.size()] = L'\0';
-      GlobalUnlock(memory);
-      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
+  PutOnClipboard(CF_UNICODETEXT, text.data(), text.size() * sizeof(wchar_t), sizeof(wchar_t));
+  if (!html.empty()) {
+    static const UINT htmlFormat = RegisterClipboardFormatW(L"HTML Format");
+    const std::string document = ClipboardHtml(html);
+    if (htmlFormat != 0) PutOnClipboard(htmlFormat, document.data(), document.size(), 1);
   }
   CloseClipboard();
 }

@@ -19,8 +19,18 @@ std::string Narrow(std::wstring_view utf16);
 std::wstring WithCrLf(std::u16string_view text);
 std::wstring WithCrLf(std::wstring_view text);
 
-// Puts `text` on the clipboard as Unicode text, on behalf of `owner`.
-void SetClipboardText(HWND owner, std::wstring_view text);
+// Opens the clipboard on behalf of `owner`, waiting a little while another
+// program (a clipboard manager taking a copy) holds it.
+bool OpenClipboardSoon(HWND owner);
+
+// Puts `text` on the clipboard as Unicode text, on behalf of `owner`; with
+// `html` (a fragment, UTF-8), also as "HTML Format", for word processors and
+// spreadsheets.
+void SetClipboardText(HWND owner, std::wstring_view text, std::string_view html = {});
+
+// An HTML fragment as the clipboard's "HTML Format" holds it: a header of
+// byte offsets, then a document with the fragment between its markers.
+std::string ClipboardHtml(std::string_view fragment);
 
 }  // namespace mwu::win32
 
