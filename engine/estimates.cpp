@@ -1,7 +1,10 @@
 #include "engine/estimates.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -9,6 +12,40 @@
 #include "engine/u_test.h"
 
 namespace mwu {
+
+void SortAscending(std::vector<double>& values) {
+  constexpr std::size_t kCompared = 1 << 14;  // below this, comparing is as fast
+  if (values.size() < kCompared) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  // Each number's bits as a key that sorts as the number does: negative
+  // numbers have every bit turned over, others only the sign bit.
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  std::vector<std::uint64_t> keys(values.size());
+  std::vector<std::uint64_t> spare(values.size());
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto bits = std::bit_cast<std::uint64_t>(values[i]);
+    const std::uint64_t key = (bits & kSign) != 0 ? ~bits : bits | kSign;
+    keys[i] = key;
+    for (std::size_t digit = 0; digit < 8; ++digit) ++counts[digit][(key >> (8 * digit)) & 0xFF];
+  }
+  // One stable pass per byte, from the lowest; a byte every key shares is
+  // skipped.
+  for (std::size_t digit = 0; digit < 8; ++digit) {
+    auto& count = counts[digit];
+    if (count[(keys[0] >> (8 * digit)) & 0xFF] == keys.size()) continue;
+    std::size_t sum = 0;
+    for (std::size_t& c : count) sum += std::exchange(c, sum);
+    for (const std::uint64_t key : keys) spare[count[(key >> (8 * digit)) & 0xFF]++] = key;
+    keys.swap(spare);
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::uint64_t key = keys[i];
+    values[i] = std::bit_cast<double>((key & kSign) != 0 ? key & ~kSign : ~key);
+  }
+}
 
 std::optional<double> Median(std::vector<double> values) {
   if (values.empty()) return std::nullopt;
@@ -39,7 +76,7 @@ class Candidates {
         total_(std::uint64_t{a.size()} * b.size()),
         few_(std::max<std::uint64_t>(4096, a.size() + b.size())) {
     for (std::size_t i = 0; i < a.size(); ++i) {
-      rows_[i] = {i, 0, b.size()};
+      rows_[i] = {static_cast<Index>(i), 0, static_cast<Index>(b.size())};
       ends_[i] = std::uint64_t{i + 1} * b.size();
     }
   }
@@ -51,6 +88,15 @@ class Candidates {
   void narrow(std::uint64_t& first, std::uint64_t& last) {
     while (total_ > std::max(few_, 8 * (last - first + 1)) && !equal_ && round(first, last)) {
     }
+  }
+
+  // A copy of the candidates in play, without the work space of a round.
+  [[nodiscard]] Candidates fork() const {
+    Candidates copy(*a_, *b_, rows_, ends_, total_, few_);
+    copy.low_ = low_;
+    copy.equal_ = equal_;
+    copy.random_ = random_;
+    return copy;
   }
 
   // The k-th smallest candidate.
@@ -72,9 +118,15 @@ class Candidates {
   }
 
  private:
+  // Places in the samples: 32 bits halve what each pass reads and writes.
+  using Index = std::uint32_t;
   struct Row {
-    std::size_t i, lo, hi;
+    Index i, lo, hi;
   };
+
+  Candidates(const std::vector<double>& a, const std::vector<double>& b, std::vector<Row> rows,
+             std::vector<std::uint64_t> ends, std::uint64_t total, std::uint64_t few)
+      : a_(&a), b_(&b), rows_(std::move(rows)), ends_(std::move(ends)), total_(total), few_(few) {}
 
   [[nodiscard]] double d(std::size_t i, std::size_t j) const {
     return (*a_)[i] - (*b_)[b_->size() - 1 - j];
@@ -88,32 +140,48 @@ class Candidates {
   // a pass. False when the round could drop nothing.
   bool round(std::uint64_t& first, std::uint64_t& last) {
     const std::size_t samples = std::clamp<std::size_t>(rows_.size() / 4, 1024, 65536);
-    // Random candidates, found in one sweep over the rows in order of where
-    // they stand, rather than by a search each.
+    // Random candidates, drawn in order of where they stand (the sums of
+    // exponential gaps are sorted uniform draws), so that one sweep over the
+    // rows finds them all without sorting the draws.
+    std::exponential_distribution<double> gap;
     picks_.resize(samples);
-    for (std::uint64_t& pick : picks_) pick = random_() % total_;
-    std::sort(picks_.begin(), picks_.end());
+    double sum = 0;
+    for (double& pick : picks_) pick = sum += gap(random_);
+    const double scale = static_cast<double>(total_) / (sum + gap(random_));
     sample_.clear();
     std::size_t at = 0;
-    for (const std::uint64_t pick : picks_) {
+    for (const double draw : picks_) {
+      const auto pick = std::min(total_ - 1, static_cast<std::uint64_t>(draw * scale));
       while (ends_[at] <= pick) ++at;
       const std::uint64_t before = at == 0 ? 0 : ends_[at - 1];
       sample_.push_back(d(rows_[at].i, rows_[at].lo + static_cast<std::size_t>(pick - before)));
     }
-    std::sort(sample_.begin(), sample_.end());
     const auto size = static_cast<double>(samples);
     const auto total = static_cast<double>(total_);
     const double spread = 3 * std::sqrt(size);
-    auto quantile = [&](double at) {
-      return sample_[static_cast<std::size_t>(std::clamp(at, 0.0, size - 1))];
+    auto index = [&](double at) {
+      return static_cast<std::ptrdiff_t>(std::clamp(at, 0.0, size - 1));
     };
+    // Only three order statistics of the sample are needed: each is put in
+    // its place among the others, without sorting them.
     const double from = static_cast<double>(first) / total * size;
     const double to = static_cast<double>(last) / total * size;
-    if (split(quantile(from - spread), quantile(to + spread), first, last)) return true;
+    const std::ptrdiff_t low = index(from - spread);
+    const std::ptrdiff_t high = std::max(low, index(to + spread));
+    const auto begin = sample_.begin();
+    std::nth_element(begin, begin + low, sample_.end());
+    if (high > low) std::nth_element(begin + low + 1, begin + high, sample_.end());
+    if (split(sample_[static_cast<std::size_t>(low)], sample_[static_cast<std::size_t>(high)],
+              first, last)) {
+      return true;
+    }
     // Nothing dropped (a few distinct values, say): one pivot where the
     // targets should fall drops at least the values equal to it, or finds
     // that every target is that value.
-    const double pivot = quantile((from + to) / 2);
+    const std::ptrdiff_t middle = std::clamp(index((from + to) / 2), low, high);
+    if (low < middle && middle < high)
+      std::nth_element(begin + low + 1, begin + middle, begin + high);
+    const double pivot = sample_[static_cast<std::size_t>(middle)];
     return split(pivot, pivot, first, last);
   }
 
@@ -125,29 +193,44 @@ class Candidates {
   bool split(double low, double high, std::uint64_t& first, std::uint64_t& last) {
     std::uint64_t fewer = 0;
     std::uint64_t notMore = 0;
-    std::size_t belowBound = b_->size();
-    std::size_t upToBound = b_->size();
-    below_.resize(rows_.size());
-    upTo_.resize(rows_.size());
-    between_.clear();
-    betweenEnds_.clear();
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      const Row& row = rows_[r];
-      std::size_t c = std::min(belowBound, row.hi);
-      while (c > row.lo && d(row.i, c - 1) >= low) --c;
+    auto belowBound = static_cast<Index>(b_->size());
+    auto upToBound = static_cast<Index>(b_->size());
+    const std::size_t rows = rows_.size();
+    below_.resize(rows);
+    upTo_.resize(rows);
+    between_.resize(rows);
+    betweenEnds_.resize(rows);
+    // The pass reads the samples through plain pointers: d(i, j) is
+    // a[i] - bLast[-j], the same subtraction.
+    const double* a = a_->data();
+    const double* bLast = b_->data() + (b_->size() - 1);
+    const Row* in = rows_.data();
+    Index* below = below_.data();
+    Index* upTo = upTo_.data();
+    Row* between = between_.data();
+    std::uint64_t* betweenEnds = betweenEnds_.data();
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      const Row row = in[r];
+      const double x = a[row.i];
+      auto at = [&](Index j) { return x - bLast[-static_cast<std::ptrdiff_t>(j)]; };
+      Index c = std::min(belowBound, row.hi);
+      while (c > row.lo && at(c - 1) >= low) --c;
       if (c < row.hi) belowBound = c;
-      std::size_t e = std::min(upToBound, row.hi);
-      while (e > row.lo && d(row.i, e - 1) > high) --e;
+      Index e = std::min(upToBound, row.hi);
+      while (e > row.lo && at(e - 1) > high) --e;
       if (e < row.hi) upToBound = e;
-      below_[r] = c;
-      upTo_[r] = e;
+      below[r] = c;
+      upTo[r] = e;
       fewer += c - row.lo;
       notMore += e - row.lo;
       if (c < e) {
-        between_.push_back({row.i, c, e});
-        betweenEnds_.push_back(notMore - fewer);
+        between[kept] = {row.i, c, e};
+        betweenEnds[kept++] = notMore - fewer;
       }
     }
+    between_.resize(kept);
+    betweenEnds_.resize(kept);
     low_ = low;
     equal_ = false;
     const bool dropBelow = first > fewer;
@@ -171,8 +254,8 @@ class Candidates {
 
   // Keeps, in each row, the candidates before `hi` or from `lo` on; `dropped`
   // candidates go from below the targets, `kept` stay.
-  bool keep(const std::vector<std::size_t>* hi, const std::vector<std::size_t>* lo,
-            std::uint64_t dropped, std::uint64_t kept, std::uint64_t& first, std::uint64_t& last) {
+  bool keep(const std::vector<Index>* hi, const std::vector<Index>* lo, std::uint64_t dropped,
+            std::uint64_t kept, std::uint64_t& first, std::uint64_t& last) {
     std::size_t out = 0;
     std::uint64_t sum = 0;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
@@ -199,9 +282,9 @@ class Candidates {
   std::vector<std::uint64_t> ends_;  // candidates in the rows up to each
   std::uint64_t total_;
   std::uint64_t few_;  // at most this many are sorted out directly
-  std::vector<std::uint64_t> picks_;
+  std::vector<double> picks_;
   std::vector<double> sample_;
-  std::vector<std::size_t> below_, upTo_;
+  std::vector<Index> below_, upTo_;
   std::vector<Row> between_;
   std::vector<std::uint64_t> betweenEnds_;
   double low_ = 0;
@@ -259,15 +342,16 @@ std::optional<std::uint64_t> ExactQ(long long nA, long long nB) {
 }  // namespace
 
 std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vector<double> b) {
-  if (a.empty() || b.empty()) return std::nullopt;
+  constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
+  if (a.empty() || b.empty() || a.size() > kMost || b.size() > kMost) return std::nullopt;
   auto finite = [](double x) { return std::isfinite(x); };
   if (!std::all_of(a.begin(), a.end(), finite) || !std::all_of(b.begin(), b.end(), finite)) {
     return std::nullopt;
   }
   // Samples that arrive sorted (a caller that took their medians) are not
   // sorted again.
-  if (!std::is_sorted(a.begin(), a.end())) std::sort(a.begin(), a.end());
-  if (!std::is_sorted(b.begin(), b.end())) std::sort(b.begin(), b.end());
+  if (!std::is_sorted(a.begin(), a.end())) SortAscending(a);
+  if (!std::is_sorted(b.begin(), b.end())) SortAscending(b);
   const std::uint64_t pairs = static_cast<std::uint64_t>(a.size()) * b.size();
 
   // Tied values, across both samples, for the variance's correction.
@@ -305,10 +389,9 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
   std::uint64_t last = pairs + 1 - *q;
   shared.narrow(first, last);
   const std::uint64_t dropped = *q - first;  // candidates below all three
-  auto kth = [&](std::uint64_t k) { return Candidates(shared).select(k - dropped); };
-  estimate.lower = kth(*q);
-  estimate.upper = kth(pairs + 1 - *q);
-  const double middle = kth((pairs + 1) / 2);
+  estimate.lower = shared.fork().select(*q - dropped);
+  estimate.upper = shared.fork().select(pairs + 1 - *q - dropped);
+  const double middle = shared.select((pairs + 1) / 2 - dropped);
   estimate.shift = middle;
   if (pairs % 2 == 0) {
     const auto [atMost, above] = AtMostAndNext(a, b, middle);

@@ -14,6 +14,10 @@ namespace mwu {
 
 struct TestResult;
 
+// Sorts `values` (no NaN) ascending: by their bits, in a few passes, for a
+// large sample; by comparing them for a small one.
+void SortAscending(std::vector<double>& values);
+
 // The median: the middle value, or the mean of the two middle values for an
 // even count. Nothing for no values.
 [[nodiscard]] std::optional<double> Median(std::vector<double> values);
@@ -22,7 +26,8 @@ struct TestResult;
 // and every b of `b`, both sorted ascending, found without forming the
 // differences: a randomized selection that counts the differences below a
 // pivot in one pass over both samples and keeps, row by row, only the
-// candidates still in play. k must lie between 1 and a.size() * b.size().
+// candidates still in play. k must lie between 1 and a.size() * b.size();
+// each sample holds fewer than 2^32 values.
 [[nodiscard]] double KthDifference(const std::vector<double>& a, const std::vector<double>& b,
                                    std::uint64_t k);
 
@@ -36,7 +41,8 @@ struct TestResult;
 // - otherwise from the normal approximation with the tie correction:
 //   q = ceil(nA nB / 2 - 0.5 - 1.959964 sigma),
 //   sigma = sqrt(nA nB / 12 ((N + 1) - sum(t^3 - t) / (N (N - 1)))).
-// q is at least 1. Nothing when a sample is empty or a value is infinite.
+// q is at least 1. Nothing when a sample is empty or a value is infinite (or
+// a sample holds 2^32 values or more).
 struct ShiftEstimate {
   double shift;
   double lower;

@@ -205,8 +205,8 @@ Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::str
   // for the shift.
   std::vector<double> a = ReadSampleNumbers(sampleA);
   std::vector<double> b = ReadSampleNumbers(sampleB);
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
+  SortAscending(a);
+  SortAscending(b);
   f.medianA = Median(a);
   f.medianB = Median(b);
   f.shift = HodgesLehmannShift(std::move(a), std::move(b));

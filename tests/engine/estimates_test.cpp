@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +193,28 @@ TEST(KthDifference, AgreesWithSortingEveryDifference) {
       ASSERT_EQ(KthDifference(a, b, k), all[k - 1]) << "round " << round << ", k " << k;
     }
   }
+}
+
+// By their bits for a large sample: the same order as comparing, negative
+// numbers, zeros and infinities included.
+TEST(SortAscending, AsComparingWouldSort) {
+  std::mt19937 rng(8);
+  std::vector<double> values(50'000);
+  for (double& v : values) {
+    v = std::ldexp(static_cast<double>(rng()) - 2147483648.0, static_cast<int>(rng() % 80) - 40);
+  }
+  values[7] = -0.0;
+  values[8] = 0.0;
+  values[9] = INFINITY;
+  values[10] = -INFINITY;
+  values[11] = -5e-324;
+  std::vector<double> compared = values;
+  std::sort(compared.begin(), compared.end());
+  SortAscending(values);
+  EXPECT_EQ(values, compared);
+  std::vector<double> small{3, -1, 2};
+  SortAscending(small);
+  EXPECT_EQ(small, (std::vector<double>{-1, 2, 3}));
 }
 
 TEST(EffectSizes, FromTheUValues) {
