@@ -354,17 +354,16 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
   if (!std::is_sorted(b.begin(), b.end())) SortAscending(b);
   const std::uint64_t pairs = static_cast<std::uint64_t>(a.size()) * b.size();
 
-  // Tied values, across both samples, for the variance's correction.
-  std::vector<double> all;
-  all.reserve(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all));
+  // Tied values, across both samples, for the variance's correction: runs
+  // of equal values, counted in both sorted samples at once.
   double ties = 0;  // sum of t^3 - t over runs of t equal values
-  for (std::size_t i = 0; i < all.size();) {
-    std::size_t j = i + 1;
-    while (j < all.size() && all[j] == all[i]) ++j;
-    const auto t = static_cast<double>(j - i);
+  for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
+    const double value = j == b.size() || (i < a.size() && a[i] < b[j]) ? a[i] : b[j];
+    std::size_t run = 0;
+    for (; i < a.size() && a[i] == value; ++i) ++run;
+    for (; j < b.size() && b[j] == value; ++j) ++run;
+    const auto t = static_cast<double>(run);
     ties += t * t * t - t;
-    i = j;
   }
   ShiftEstimate estimate{};
   const auto nA = static_cast<long long>(a.size());

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace mwu::form {
@@ -201,16 +202,22 @@ Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::str
   f.twoSided = TwoSidedPValue(result);
   f.oneSided = OneSidedPValues(result);
   f.effects = EffectSizesOf(result);
-  // Each sample's numbers are read once and sorted once, for its median and
-  // for the shift.
-  std::vector<double> a = ReadSampleNumbers(sampleA);
-  std::vector<double> b = ReadSampleNumbers(sampleB);
-  SortAscending(a);
-  SortAscending(b);
-  f.medianA = Median(a);
-  f.medianB = Median(b);
-  f.shift = HodgesLehmannShift(std::move(a), std::move(b));
   f.unread = FindUnreadValues(sampleA, sampleB);
+  // Each sample's numbers are read once and sorted once, for its median and
+  // for the shift. Without the memory for them, the test's own results still
+  // stand, and these are reported as not found.
+  try {
+    std::vector<double> a = ReadSampleNumbers(sampleA);
+    std::vector<double> b = ReadSampleNumbers(sampleB);
+    SortAscending(a);
+    SortAscending(b);
+    f.medianA = Median(a);
+    f.medianB = Median(b);
+    f.shift = HodgesLehmannShift(std::move(a), std::move(b));
+  } catch (const std::bad_alloc&) {
+    f.medianA = f.medianB = std::nullopt;
+    f.shift = std::nullopt;
+  }
   return f;
 }
 
@@ -412,6 +419,9 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
 
 std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges) {
   const std::vector<RowRange> rows = DistinctRows(entries.size(), std::move(ranges));
+  std::size_t count = 0;
+  for (const auto& [first, last] : rows) count += last - first + 1;
+  if (count > kMostTableRows) return {};
   std::string html = "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n";
   for (const auto& [first, last] : rows) {
     for (std::size_t row = first; row <= last; ++row) {

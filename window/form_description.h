@@ -189,7 +189,10 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
                        std::string_view lineBreak);
 // The same rows as an HTML table of three columns, the value as typed, the
 // sample ("A" or "B") and the rank, under a heading row: what a spreadsheet
-// or word processor takes as columns.
+// or word processor takes as columns. Empty for more than kMostTableRows
+// rows: more than a spreadsheet holds, and a table a word processor takes
+// minutes to lay out; the text alone goes to the clipboard.
+inline constexpr std::size_t kMostTableRows = 100'000;
 std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges);
 
 // Everything a computed test reports beyond its boxes' figures, found once

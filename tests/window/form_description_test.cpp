@@ -155,6 +155,11 @@ TEST(RowsTable, ValueSampleAndRankInColumns) {
             "<tr><td>1,5</td><td>A</td><td>1</td></tr>\n"
             "<tr><td></td><td>B</td><td>2.5</td></tr>\n"
             "<tr><td>a&lt;b</td><td>B</td><td>2.5</td></tr>\n</table>\n");
+  // Beyond a spreadsheet's rows, no table: the text alone.
+  mwu::EntryList many;
+  for (std::size_t row = 0; row <= mwu::form::kMostTableRows; ++row) many.push_back("1 : A :  1");
+  EXPECT_EQ(mwu::form::RowsTable(many, {{0, many.size() - 1}}), "");
+  EXPECT_NE(mwu::form::RowsTable(many, {{1, many.size() - 1}}), "");
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ QMimeData* SelectedEntries(const QListView& view, const EntryListModel& model) {
   }
   auto* data = new QMimeData;
   data->setText(FromUtf8(form::JoinedRows(model.entries(), ranges, "\n")));
-  data->setHtml(FromUtf8(form::RowsTable(model.entries(), std::move(ranges))));
+  if (const std::string table = form::RowsTable(model.entries(), std::move(ranges)); !table.empty())
+    data->setHtml(FromUtf8(table));
   return data;
 }
 
