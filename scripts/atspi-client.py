@@ -2,7 +2,8 @@
 """Uses the running mwu-calc as a screen reader does, through AT-SPI alone:
 sets both sample boxes through EditableText, reads them back through Text,
 moves the caret and reads the line at an offset, presses COMPUTE through its
-action, and reads every result box and the combined list's rows.
+action, and reads every result box, the descriptions of the U box and the
+verdict, and the combined list's rows.
 
 Exits 0 when everything reads as it should, 1 with what differed otherwise.
 """
@@ -99,6 +100,14 @@ verdict = controls["Significance"].queryText().getText(0, -1)
 check("Significance", verdict.replace("\r", ""),
       "Standard Normal Deviate = -5.41\n This is significant at the P<=0.05")
 
+# What a screen reader says of the U box and the verdict beyond their text.
+check("Mann-Whitney U description", controls["Mann-Whitney U"].description,
+      "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, "
+      "95% CI -24 to -16 (exact)")
+check("Significance description", controls["Significance"].description,
+      "Exact two-sided P < 0.0001: significant at P <= 0.05\n"
+      "One-sided P, A smaller < 0.0001; A larger = 1.000")
+
 combined = controls["Combined and Sorted 'A' and 'B' results"]
 rows = []
 
@@ -122,4 +131,5 @@ if failures:
     print("\n".join("atspi-client: " + f for f in failures))
     sys.exit(1)
 print("atspi-client: both sample boxes set and read back, caret and line read, "
-      "COMPUTE pressed, every result and all 40 rows of List1 read")
+      "COMPUTE pressed, every result, the U box's and the verdict's descriptions and all 40 rows "
+      "of List1 read")
