@@ -664,6 +664,21 @@ TEST_F(Win32Form1Test, ResultsCopyAsTextAndTable) {
   EXPECT_NE(html.find("<tr><td>Hodges-Lehmann shift A - B</td><td>-20</td></tr>"),
             std::string::npos);
 
+  // From the U box's own menu, opened from the keyboard: R picks Copy Results.
+  mwu::win32::SetClipboardText(window_, L"before");
+  SetForegroundWindow(window_);
+  SetFocus(control("Text9"));
+  INPUT r[2] = {};
+  for (INPUT& key : r) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = 'R';
+  }
+  r[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, r, sizeof(INPUT));
+  SendMessageW(control("Text9"), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control("Text9")),
+               MAKELPARAM(-1, -1));
+  EXPECT_EQ(ClipboardText(), text);
+
   // The U box's tooltip: effect sizes and the shift with its interval.
   EXPECT_EQ(form_->toolTip(control("Text9")),
             L"Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "

@@ -71,6 +71,17 @@ class Form1Test : public QObject {
 
   void clickCompute() { QTest::mouseClick(control("Command1"), Qt::LeftButton); }
 
+  // A = 1..20 and B = 21..40, typed, and COMPUTE clicked.
+  void computeTheTypicalRun() {
+    QStringList a;
+    QStringList b;
+    for (int v = 1; v <= 20; ++v) a << QString::number(v);
+    for (int v = 21; v <= 40; ++v) b << QString::number(v);
+    typeLines("Text1", a);
+    typeLines("Text2", b);
+    clickCompute();
+  }
+
  private slots:
   void init() {
     form_ = std::make_unique<Form1>();
@@ -573,13 +584,7 @@ void Form1Test::resultsCopyAsTextAndTable() {
   QTest::keyClick(control("Text1"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   QCOMPARE(QApplication::clipboard()->text(), "before");
 
-  QStringList a;
-  QStringList b;
-  for (int v = 1; v <= 20; ++v) a << QString::number(v);
-  for (int v = 21; v <= 40; ++v) b << QString::number(v);
-  typeLines("Text1", a);
-  typeLines("Text2", b);
-  clickCompute();
+  computeTheTypicalRun();
   QWidget* focus = control("Text2");
   focus->setFocus();
   QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
@@ -616,13 +621,7 @@ void Form1Test::resultsCopyAsTextAndTable() {
 // The U box's tooltip and description: effect sizes and the shift with its
 // interval (R: wilcox.test(1:20, 21:40, conf.int = TRUE)$conf.int: -24, -16).
 void Form1Test::uBoxTellsTheEffectSizes() {
-  QStringList a;
-  QStringList b;
-  for (int v = 1; v <= 20; ++v) a << QString::number(v);
-  for (int v = 21; v <= 40; ++v) b << QString::number(v);
-  typeLines("Text1", a);
-  typeLines("Text2", b);
-  clickCompute();
+  computeTheTypicalRun();
   const QString note =
       "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% CI "
       "-24 to -16 (exact)";

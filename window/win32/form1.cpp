@@ -873,24 +873,39 @@ void Form1::copyResults() const {
 
 // A result box's menu: the edit box's own commands, then Copy Results.
 void Form1::onBoxMenu(HWND box, POINT at) {
-  enum : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll, kCopyResults };
   DWORD start = 0;
   DWORD end = 0;
   SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  auto state = [](bool enabled) { return MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED); };
   const bool selected = start != end;
+  // Each command is a message to the box; a null label is a separator, and
+  // the message 0 is Copy Results.
+  struct Command {
+    const wchar_t* label;
+    UINT message;
+    LPARAM lParam;
+    bool enabled;
+  };
+  const Command commands[] = {
+      {L"&Undo\tCtrl+Z", WM_UNDO, 0, SendMessageW(box, EM_CANUNDO, 0, 0) != 0},
+      {nullptr, 0, 0, false},
+      {L"Cu&t\tCtrl+X", WM_CUT, 0, selected},
+      {L"&Copy\tCtrl+C", WM_COPY, 0, selected},
+      {L"&Paste\tCtrl+V", WM_PASTE, 0, IsClipboardFormatAvailable(CF_UNICODETEXT) != 0},
+      {L"&Delete\tDel", WM_CLEAR, 0, selected},
+      {nullptr, 0, 0, false},
+      {L"Select &All\tCtrl+A", EM_SETSEL, -1, GetWindowTextLengthW(box) > 0},
+      {nullptr, 0, 0, false},
+      {L"Copy &Results\tCtrl+Shift+C", 0, 0, !report_.empty()},
+  };
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, state(SendMessageW(box, EM_CANUNDO, 0, 0) != 0), kUndo, L"&Undo\tCtrl+Z");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, state(selected), kCut, L"Cu&t\tCtrl+X");
-  AppendMenuW(menu, state(selected), kCopy, L"&Copy\tCtrl+C");
-  AppendMenuW(menu, state(IsClipboardFormatAvailable(CF_UNICODETEXT) != 0), kPaste,
-              L"&Paste\tCtrl+V");
-  AppendMenuW(menu, state(selected), kDelete, L"&Delete\tDel");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, state(GetWindowTextLengthW(box) > 0), kSelectAll, L"Select &All\tCtrl+A");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, state(!report_.empty()), kCopyResults, L"Copy &Results\tCtrl+Shift+C");
+  for (UINT id = 1; const Command& command : commands) {
+    if (command.label == nullptr) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(menu, MF_STRING | (command.enabled ? MF_ENABLED : MF_GRAYED), id, command.label);
+    }
+    ++id;
+  }
   if (at.x == -1 && at.y == -1) {  // from the keyboard: below the box's corner
     RECT place;
     GetWindowRect(box, &place);
@@ -899,30 +914,12 @@ void Form1::onBoxMenu(HWND box, POINT at) {
   const auto chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
   DestroyMenu(menu);
-  switch (chosen) {
-    case kUndo:
-      SendMessageW(box, WM_UNDO, 0, 0);
-      break;
-    case kCut:
-      SendMessageW(box, WM_CUT, 0, 0);
-      break;
-    case kCopy:
-      SendMessageW(box, WM_COPY, 0, 0);
-      break;
-    case kPaste:
-      SendMessageW(box, WM_PASTE, 0, 0);
-      break;
-    case kDelete:
-      SendMessageW(box, WM_CLEAR, 0, 0);
-      break;
-    case kSelectAll:
-      SendMessageW(box, EM_SETSEL, 0, -1);
-      break;
-    case kCopyResults:
-      copyResults();
-      break;
-    default:
-      break;
+  if (chosen == 0 || chosen > std::size(commands)) return;
+  const Command& command = commands[chosen - 1];
+  if (command.message == 0) {
+    copyResults();
+  } else {
+    SendMessageW(box, command.message, 0, command.lParam);
   }
 }
 
