@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,8 +206,8 @@ TEST(SortAscending, AsComparingWouldSort) {
   }
   values[7] = -0.0;
   values[8] = 0.0;
-  values[9] = INFINITY;
-  values[10] = -INFINITY;
+  values[9] = std::numeric_limits<double>::infinity();
+  values[10] = -std::numeric_limits<double>::infinity();
   values[11] = -5e-324;
   std::vector<double> compared = values;
   std::sort(compared.begin(), compared.end());
