@@ -1,0 +1,69 @@
+// The Hodges-Lehmann shift and the selection of one difference on two
+// samples built from arbitrary bytes: runs of repeated values, so that large
+// samples with many ties (the hard cases for selection) come from short
+// inputs. Every call ends, and each selected difference is the one of its
+// rank, checked by counting the differences below and up to it.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/estimates.h"
+#include "fuzz_check.h"
+
+namespace {
+
+// How many differences a - b (both sorted) are below `v`, and how many are
+// at most `v`: one sweep each.
+std::pair<std::uint64_t, std::uint64_t> BelowAndUpTo(const std::vector<double>& a,
+                                                     const std::vector<double>& b, double v) {
+  std::uint64_t below = 0;
+  std::uint64_t upTo = 0;
+  std::size_t p = 0;
+  std::size_t q = 0;
+  // For each a, the b that give a difference at least v (above v) are a
+  // prefix of b, longer as a grows.
+  for (const double x : a) {
+    while (p < b.size() && x - b[p] >= v) ++p;
+    while (q < b.size() && x - b[q] > v) ++q;
+    below += b.size() - p;
+    upTo += b.size() - q;
+  }
+  return {below, upTo};
+}
+
+std::vector<double> Sample(FuzzedDataProvider& input, std::size_t most) {
+  std::vector<double> values;
+  const auto runs = input.ConsumeIntegralInRange<int>(1, 24);
+  for (int run = 0; run < runs && values.size() < most; ++run) {
+    const double value = input.ConsumeIntegral<std::int8_t>() / 4.0;
+    const auto times = input.ConsumeIntegralInRange<std::size_t>(1, 4000);
+    values.insert(values.end(), std::min(times, most - values.size()), value);
+  }
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  constexpr std::size_t kMost = 20'000;
+  const std::vector<double> a = Sample(input, kMost);
+  const std::vector<double> b = Sample(input, kMost);
+  const std::uint64_t pairs = std::uint64_t{a.size()} * b.size();
+  const auto k = input.ConsumeIntegralInRange<std::uint64_t>(1, pairs);
+  for (const std::uint64_t rank : {std::uint64_t{1}, (pairs + 1) / 2, pairs, k}) {
+    const double d = mwu::KthDifference(a, b, rank);
+    const auto [below, upTo] = BelowAndUpTo(a, b, d);
+    FUZZ_CHECK(below < rank && rank <= upTo);
+  }
+  const auto shift = mwu::HodgesLehmannShift(a, b);
+  FUZZ_CHECK(shift.has_value());
+  FUZZ_CHECK(shift->lower <= shift->shift && shift->shift <= shift->upper);
+  FUZZ_CHECK(a.front() - b.back() <= shift->lower && shift->upper <= a.back() - b.front());
+  return 0;
+}
