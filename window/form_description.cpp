@@ -196,11 +196,15 @@ Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::str
     if (!f.deviate.empty() && f.deviate.front() == ' ') f.deviate.erase(0, 1);
     f.verdictSignificant = result.verdict.find("significant") != std::string::npos;
   }
-  const RankRuns ranked = RankRunsOf(result.combined);
-  f.ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
-                       [](const TieRun& run) { return run.size > 1; });
   f.twoSided = TwoSidedPValue(result);
   f.oneSided = OneSidedPValues(result);
+  // Ties are named only beside an exact P value, which is counted for
+  // samples small enough that finding them costs nothing.
+  if ((f.twoSided && f.twoSided->exact) || (f.oneSided && f.oneSided->exact)) {
+    const RankRuns ranked = RankRunsOf(result.combined);
+    f.ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
+                         [](const TieRun& run) { return run.size > 1; });
+  }
   f.effects = EffectSizesOf(result);
   f.unread = FindUnreadValues(sampleA, sampleB);
   // Each sample's numbers are read once and sorted once, for its median and

@@ -205,7 +205,7 @@ struct Findings {
   std::optional<double> medianA, medianB;
   std::string deviate;              // as the verdict shows it; empty when it shows none
   bool verdictSignificant = false;  // the verdict says "significant"
-  bool ties = false;                // two or more values share a rank
+  bool ties = false;  // two or more values share a rank (looked for beside an exact P)
   std::optional<PValue> twoSided;
   std::optional<OneSidedP> oneSided;
   std::optional<ShiftEstimate> shift;
