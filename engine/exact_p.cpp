@@ -120,73 +120,76 @@ std::optional<RankSumDistribution> CountRankSums(const std::vector<TieRun>& runs
   return out;
 }
 
-std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long countA,
-                                     long long doubledRankSumA, double maxWork) {
-  const auto counted = CountRankSums(runs, countA, maxWork);
-  if (!counted) return std::nullopt;
-  const RankSumDistribution& d = *counted;
+namespace {
+
+// Every P value of an observed rank sum of A in a counted distribution.
+struct Tails {
+  double twoSided;
+  OneSidedP oneSided;
+};
+Tails TailsOf(const RankSumDistribution& d, long long doubledRankSumA) {
+  // The counted sample's rank sum: A's, or the total less A's.
   const long long observed = d.smallerIsA ? doubledRankSumA : d.doubledTotal - doubledRankSumA;
   // Doubled distances from the mean, m (N + 1), compared as whole numbers.
   const long long mean = d.m * (d.n + 1);
   const long long distance = std::llabs(observed - mean);
-  long double tail = 0;
-  for (std::size_t s = 0; s < d.weights.size(); ++s) {
-    if (std::llabs(static_cast<long long>(s) - mean) >= distance) tail += d.weights[s];
-  }
-  return std::min(1.0, static_cast<double>(tail / d.total));
-}
-
-std::optional<OneSidedP> ExactOneSidedP(const std::vector<TieRun>& runs, long long countA,
-                                        long long doubledRankSumA, double maxWork) {
-  const auto counted = CountRankSums(runs, countA, maxWork);
-  if (!counted) return std::nullopt;
-  const RankSumDistribution& d = *counted;
-  // A's rank sum is at most the observed one exactly when B's is at least
-  // the total less the observed one.
-  const long long observed = d.smallerIsA ? doubledRankSumA : d.doubledTotal - doubledRankSumA;
+  long double far = 0;
   long double atMost = 0;
   long double atLeast = 0;
   for (std::size_t s = 0; s < d.weights.size(); ++s) {
-    if (static_cast<long long>(s) <= observed) atMost += d.weights[s];
-    if (static_cast<long long>(s) >= observed) atLeast += d.weights[s];
+    const auto sum = static_cast<long long>(s);
+    if (std::llabs(sum - mean) >= distance) far += d.weights[s];
+    if (sum <= observed) atMost += d.weights[s];
+    if (sum >= observed) atLeast += d.weights[s];
   }
-  const double lower = std::min(1.0, static_cast<double>(atMost / d.total));
-  const double upper = std::min(1.0, static_cast<double>(atLeast / d.total));
-  return d.smallerIsA ? OneSidedP{lower, upper, true} : OneSidedP{upper, lower, true};
+  auto share = [&](long double part) { return std::min(1.0, static_cast<double>(part / d.total)); };
+  // The counted sample's sum at most the observed one is A's at least it
+  // when the counted sample is B.
+  const double lower = share(atMost);
+  const double upper = share(atLeast);
+  return {share(far), d.smallerIsA ? OneSidedP{lower, upper, true} : OneSidedP{upper, lower, true}};
 }
 
-std::optional<OneSidedP> OneSidedPValues(const TestResult& result) {
-  if (result.countA == 0 || result.countB == 0) return std::nullopt;
+}  // namespace
+
+std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs, long long countA,
+                                     long long doubledRankSumA, double maxWork) {
+  const auto counted = CountRankSums(runs, countA, maxWork);
+  if (!counted) return std::nullopt;
+  return TailsOf(*counted, doubledRankSumA).twoSided;
+}
+
+TestPValues PValuesOf(const TestResult& result) {
+  if (result.countA == 0 || result.countB == 0) return {};
   const auto a = static_cast<double>(result.countA);
   const auto b = static_cast<double>(result.countB);
-  if (std::min(a, b) * std::min(a, b) <= kExactWork) {
-    const RankRuns ranked = RankRunsOf(result.combined);
-    if (auto exact = ExactOneSidedP(ranked.runs, ranked.countA, ranked.doubledRankSumA)) {
-      return exact;
-    }
-  }
-  const double z = (result.rankSumA - a * (a + b + 1) / 2) / std::sqrt(a * b * (a + b + 1) / 12);
-  const double below = std::erfc(-z / std::sqrt(2.0)) / 2;  // Phi(z)
-  return OneSidedP{below, 1 - below, false};
-}
-
-std::optional<PValue> TwoSidedPValue(const TestResult& result) {
-  if (result.countA == 0 || result.countB == 0) return std::nullopt;
   // Counting takes at least m^2 steps for a smaller sample of m: beyond the
   // limit, the ranks need not even be read.
-  const auto m = static_cast<double>(std::min(result.countA, result.countB));
-  if (m * m <= kExactWork) {
+  if (std::min(a, b) * std::min(a, b) <= kExactWork) {
     const RankRuns ranked = RankRunsOf(result.combined);
-    if (const auto exact = ExactTwoSidedP(ranked.runs, ranked.countA, ranked.doubledRankSumA)) {
-      return PValue{*exact, true};
+    if (const auto counted = CountRankSums(ranked.runs, ranked.countA)) {
+      const Tails tails = TailsOf(*counted, ranked.doubledRankSumA);
+      const bool ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
+                                    [](const TieRun& run) { return run.size > 1; });
+      return {PValue{tails.twoSided, true}, tails.oneSided, ties};
     }
   }
-  const auto a = static_cast<double>(result.countA);
-  const auto b = static_cast<double>(result.countB);
   const double u = ReadNumber(result.uText);
   double z = (u - a * b / 2) / std::sqrt(a * b * (a + b + 1) / 12);
   if (result.countA >= kNormalMinimum && result.countB >= kNormalMinimum) z = RoundDeviate(z);
-  return PValue{std::erfc(std::fabs(z) / std::sqrt(2.0)), false};
+  const double twoSided = std::erfc(std::fabs(z) / std::sqrt(2.0));
+  // The one-sided ones from A's rank-sum deviate, unrounded.
+  const double zA = (result.rankSumA - a * (a + b + 1) / 2) / std::sqrt(a * b * (a + b + 1) / 12);
+  const double below = std::erfc(-zA / std::sqrt(2.0)) / 2;  // Phi(zA)
+  return {PValue{twoSided, false}, OneSidedP{below, 1 - below, false}, false};
+}
+
+std::optional<OneSidedP> OneSidedPValues(const TestResult& result) {
+  return PValuesOf(result).oneSided;
+}
+
+std::optional<PValue> TwoSidedPValue(const TestResult& result) {
+  return PValuesOf(result).twoSided;
 }
 
 }  // namespace mwu

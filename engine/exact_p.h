@@ -71,18 +71,6 @@ struct OneSidedP {
   bool exact;  // counted exactly; otherwise from the normal deviate
 };
 
-// Both one-sided P values from the exact distribution, ties included; nothing
-// where ExactTwoSidedP would return nothing.
-[[nodiscard]] std::optional<OneSidedP> ExactOneSidedP(const std::vector<TieRun>& runs,
-                                                      long long countA, long long doubledRankSumA,
-                                                      double maxWork = kExactWork);
-
-// The one-sided P values for a computed test: exact where ExactTwoSidedP can
-// count, otherwise Phi(z) and 1 - Phi(z) of A's rank-sum deviate
-// z = (R_A - nA (N + 1) / 2) / sqrt(nA nB (N + 1) / 12), unrounded and
-// without corrections. Nothing when a sample is empty.
-[[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);
-
 struct PValue {
   double value;  // two-sided
   bool exact;    // counted exactly; otherwise from the normal deviate
@@ -94,6 +82,22 @@ struct PValue {
 // rounded as the verdict shows it, so that P and the verdict agree. Nothing
 // when a sample is empty.
 [[nodiscard]] std::optional<PValue> TwoSidedPValue(const TestResult& result);
+
+// The one-sided P values for a computed test: exact where ExactTwoSidedP can
+// count, otherwise Phi(z) and 1 - Phi(z) of A's rank-sum deviate
+// z = (R_A - nA (N + 1) / 2) / sqrt(nA nB (N + 1) / 12), unrounded and
+// without corrections. Nothing when a sample is empty.
+[[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);
+
+// Both of those from one reading of the ranks and one count, and whether
+// two or more values share a rank (looked for only where the P values are
+// counted exactly; false otherwise).
+struct TestPValues {
+  std::optional<PValue> twoSided;
+  std::optional<OneSidedP> oneSided;
+  bool ties = false;
+};
+[[nodiscard]] TestPValues PValuesOf(const TestResult& result);
 
 }  // namespace mwu
 

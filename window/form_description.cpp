@@ -175,7 +175,14 @@ std::string ThreeDecimals(double value) {
   return shown == "-0.000" ? "0.000" : shown;
 }
 
+// A P value as a report's cell: "< 0.0001" below that, else four digits.
 std::string PCell(double p) { return p < 0.0001 ? "< 0.0001" : FourDigits(p); }
+
+// A P value after its name: " < 0.0001" or " = 0.01189".
+std::string PTold(double p) {
+  std::string told = p < 0.0001 ? " " : " = ";
+  return told.append(PCell(p));
+}
 
 }  // namespace
 
@@ -196,15 +203,10 @@ Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::str
     if (!f.deviate.empty() && f.deviate.front() == ' ') f.deviate.erase(0, 1);
     f.verdictSignificant = result.verdict.find("significant") != std::string::npos;
   }
-  f.twoSided = TwoSidedPValue(result);
-  f.oneSided = OneSidedPValues(result);
-  // Ties are named only beside an exact P value, which is counted for
-  // samples small enough that finding them costs nothing.
-  if ((f.twoSided && f.twoSided->exact) || (f.oneSided && f.oneSided->exact)) {
-    const RankRuns ranked = RankRunsOf(result.combined);
-    f.ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
-                         [](const TieRun& run) { return run.size > 1; });
-  }
+  const TestPValues p = PValuesOf(result);
+  f.twoSided = p.twoSided;
+  f.oneSided = p.oneSided;
+  f.ties = p.ties;
   f.effects = EffectSizesOf(result);
   f.unread = FindUnreadValues(sampleA, sampleB);
   // Each sample's numbers are read once and sorted once, for its median and
@@ -237,7 +239,7 @@ bool Significant(const Findings& f) {
 
 std::string PValueLine(const Findings& f) {
   const PValue& p = *f.twoSided;
-  const std::string shown = p.value < 0.0001 ? "P < 0.0001" : "P = " + FourDigits(p.value);
+  const std::string shown = "P" + PTold(p.value);
   const std::string text =
       p.exact ? "Exact two-sided " + shown + (f.ties ? " (ties included)" : "")
               : "Two-sided " + shown +
@@ -246,10 +248,7 @@ std::string PValueLine(const Findings& f) {
 }
 
 std::string OneSidedLine(const OneSidedP& p) {
-  auto shown = [](double value) {
-    return value < 0.0001 ? std::string(" < 0.0001") : " = " + FourDigits(value);
-  };
-  return "One-sided P, A smaller" + shown(p.smaller) + "; A larger" + shown(p.larger) +
+  return "One-sided P, A smaller" + PTold(p.smaller) + "; A larger" + PTold(p.larger) +
          (p.exact ? "" : " (from the normal deviate)");
 }
 

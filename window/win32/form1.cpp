@@ -532,10 +532,10 @@ void Form1::onCommand(int id, UINT code) {
     hideFocusTip();
     return;
   }
-  const bool resultBox =
-      !name.empty() &&
-      (form::kControls[static_cast<std::size_t>(id - kFirstId)].kind == form::Kind::ResultBox ||
-       form::kControls[static_cast<std::size_t>(id - kFirstId)].kind == form::Kind::VerdictBox);
+  const form::Kind kind = name.empty()
+                              ? form::Kind::Label
+                              : form::kControls[static_cast<std::size_t>(id - kFirstId)].kind;
+  const bool resultBox = kind == form::Kind::ResultBox || kind == form::Kind::VerdictBox;
   if (resultBox && code == EN_SETFOCUS) {
     // From the keyboard, not a click: show what a hover would.
     if (GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0) showFocusTip(control(name));
