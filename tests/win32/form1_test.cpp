@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -412,24 +413,29 @@ std::wstring ClipboardText() {
   return text;
 }
 
-// Ctrl+C or Ctrl+A typed on the keyboard into `list`.
-// `key` with `modifier` held, through the keyboard's input queue.
-void PressKey(HWND control, WORD modifier, WORD key) {
+// `key` with `modifiers` held, pressed in order and let go in reverse,
+// through the keyboard's input queue.
+void PressChord(HWND control, std::initializer_list<WORD> modifiers, WORD key) {
   SetForegroundWindow(GetParent(control));
   SetFocus(control);
-  INPUT keys[4] = {};
-  const WORD order[4] = {modifier, key, key, modifier};
-  for (int i = 0; i < 4; ++i) {
-    keys[i].type = INPUT_KEYBOARD;
-    keys[i].ki.wVk = order[i];
-    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  std::vector<WORD> order(modifiers);
+  order.push_back(key);
+  std::vector<INPUT> keys(order.size() * 2);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    INPUT& down = keys[i];
+    INPUT& up = keys[keys.size() - 1 - i];
+    down.type = up.type = INPUT_KEYBOARD;
+    down.ki.wVk = up.ki.wVk = order[i];
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
   }
-  SendInput(4, keys, sizeof(INPUT));
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
   for (int i = 0; i < 20; ++i) {
     Sleep(10);
     Pump();
   }
 }
+
+void PressKey(HWND control, WORD modifier, WORD key) { PressChord(control, {modifier}, key); }
 
 void ControlKey(HWND control, WORD key) { PressKey(control, VK_CONTROL, key); }
 
@@ -446,6 +452,23 @@ TEST_F(Win32Form1Test, SampleBoxKeysAreAnEditBoxs) {
   SendMessageW(box, EM_SETSEL, 0, 0);
   ControlKey(box, VK_DELETE);
   EXPECT_EQ(TextOf(box), L"34 56");
+}
+
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z both redo, as on Linux.
+TEST_F(Win32Form1Test, SampleBoxRedoesWithEitherChord) {
+  HWND box = control("Text1");
+  SetWindowTextW(box, L"");
+  SendMessageW(box, WM_CHAR, L'7', 0);
+  for (const bool shiftZ : {false, true}) {
+    ControlKey(box, 'Z');
+    EXPECT_EQ(TextOf(box), L"") << shiftZ;
+    if (shiftZ) {
+      PressChord(box, {VK_CONTROL, VK_SHIFT}, 'Z');
+    } else {
+      ControlKey(box, 'Y');
+    }
+    EXPECT_EQ(TextOf(box), L"7") << shiftZ;
+  }
 }
 
 // Rows wider than their list are drawn whole from where they stand: the

@@ -157,6 +157,10 @@ void SampleBoxTest::undoTakesBackTypingRunByRun() {
   key(Qt::Key_Y, Qt::ControlModifier);
   QCOMPARE(box_->text(), "12\n");
   QCOMPARE(box_->cursorPosition(), 3);
+  // Both redo chords redo, whichever platform the user came from.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(box_->text(), "12\n");
 }
 
 // CR LF, a lone CR and the Unicode separators are each one line break; a

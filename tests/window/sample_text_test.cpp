@@ -210,6 +210,22 @@ TEST(SampleTextUndo, BigEditsAreUndoneWithBoundedMemory) {
   EXPECT_EQ(model.text(), Column(kLines, u'8'));
 }
 
+// Ordinary steps are kept until the text they removed passes the budget;
+// then the oldest go first, and the newest stay undoable.
+TEST(SampleTextUndo, OrdinaryStepsKeepTheNewestWithinTheBudget) {
+  constexpr SampleText::Pos kStep = 500'000;  // below a big edit
+  constexpr int kSteps = 10;                  // 5,000,000 characters removed
+  SampleText model = Make(std::u16string(kSteps * kStep, u'7'));
+  for (int i = 0; i < kSteps; ++i) {
+    model.select(0, kStep);
+    model.insert(u"");
+  }
+  int undone = 0;
+  while (model.undo()) ++undone;
+  EXPECT_EQ(undone, SampleText::kHistoryChars / kStep);  // 8 of the 10
+  EXPECT_EQ(model.size(), undone * kStep);
+}
+
 // The walk from x to a position and back, with every character 10 wide and
 // a surrogate pair measured whole at its first half.
 TEST(LineWalk, TurnsXIntoPositionsAndBack) {

@@ -367,6 +367,15 @@ bool isControlChord(const QKeyEvent& key) {
   return (key.modifiers() & Qt::ControlModifier) != 0 && (key.modifiers() & Qt::AltModifier) == 0;
 }
 
+// Redo is Ctrl+Shift+Z here and Ctrl+Y on Windows; both redo in either
+// place, as users move between the two.
+bool isRedo(const QKeyEvent& key) {
+  return key.matches(QKeySequence::Redo) ||
+         (key.key() == Qt::Key_Y &&
+          (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                              Qt::MetaModifier)) == Qt::ControlModifier);
+}
+
 }  // namespace
 
 bool SampleBox::event(QEvent* event) {
@@ -374,8 +383,8 @@ bool SampleBox::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-        key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
-        key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll) ||
+        key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) || isRedo(*key) ||
+        key->matches(QKeySequence::SelectAll) ||
         (!key->text().isEmpty() && key->text().at(0).isPrint() && !isControlChord(*key))) {
       event->accept();
       return true;
@@ -396,7 +405,7 @@ void SampleBox::keyPressEvent(QKeyEvent* event) {
     paste();
   } else if (event->matches(QKeySequence::Undo)) {
     undo();
-  } else if (event->matches(QKeySequence::Redo)) {
+  } else if (isRedo(*event)) {
     redo();
   } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
     edit(0, [this] { model_.deleteWordBackward(); });

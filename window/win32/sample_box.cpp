@@ -449,8 +449,8 @@ bool SampleBox::onKeyDown(UINT key) {
     case 'V':
       paste();
       return true;
-    case 'Z':
-      edit(0, [this] { text_.undo(); });
+    case 'Z':  // Ctrl+Shift+Z redoes, as on Linux
+      edit(0, [this, shift] { shift ? text_.redo() : text_.undo(); });
       return true;
     case 'Y':
       edit(0, [this] { text_.redo(); });

@@ -16,7 +16,6 @@ target_link_libraries(mwu_win32 PUBLIC mwu_form comctl32 gdi32 user32 imm32 ole3
                       PRIVATE mwu_warnings)
 
 string(REPLACE "." "," version_commas "${PROJECT_VERSION},0")
-set(MWU_YEAR 2026)
 configure_file(win32/mwu-calc.rc.in mwu-calc.rc @ONLY)
 add_executable(mwu-calc WIN32 win32/main.cpp ${CMAKE_CURRENT_BINARY_DIR}/mwu-calc.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/mwu-calc.rc PROPERTIES
