@@ -48,8 +48,8 @@ sanitize: deps
 # seeds are only read, new inputs go to a scratch folder.
 fuzz: deps
 	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWU_SANITIZE=ON -DMWU_BUILD_FUZZ=ON -DMWU_BUILD_WINDOW=OFF $(DEV_FLAGS) $(CLANG_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target number_fuzz compute_fuzz shift_fuzz
-	@for target in number compute shift; do \
+	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target number_fuzz grammar_fuzz compute_fuzz shift_fuzz
+	@for target in number grammar compute shift; do \
 	  scratch=$$(mktemp -d); log=$(BUILD)-fuzz/$$target.log; \
 	  echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
 	  if ! $(BUILD)-fuzz/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \

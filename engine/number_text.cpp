@@ -19,248 +19,163 @@ constexpr bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
-// Walks a text byte by byte with the ignored bytes skipped.
-class Scanner {
- public:
-  explicit Scanner(std::string_view text) : text_(text) { Skip(); }
+// Exponents beyond any double's range only need their sign and size class.
+constexpr long long kExponentCap = 1'000'000'000;
+// Significant digits the scan keeps as an integer: 19 always fit 64 bits.
+constexpr int kKeptDigits = 19;
 
-  [[nodiscard]] bool AtEnd() const { return pos_ >= text_.size(); }
-  [[nodiscard]] char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
-  void Advance() {
-    ++pos_;
-    Skip();
-  }
-  [[nodiscard]] bool PeekDigit() const { return !AtEnd() && IsDigit(text_[pos_]); }
-  [[nodiscard]] std::size_t Position() const { return pos_; }
-  void Rewind(std::size_t pos) { pos_ = pos; }
-
- private:
-  void Skip() {
-    while (pos_ < text_.size() && IsIgnored(text_[pos_])) ++pos_;
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
+// One pass over a text by the grammar ReadNumber documents: where the number
+// stands and what its digits are. ReadNumber and CheckReading both start
+// here, so that they cannot disagree on what was read.
+struct Scan {
+  std::size_t start = 0;        // the first byte that is not ignored
+  std::size_t mantissaEnd = 0;  // past the mantissa's last digit (or its trailing point)
+  std::size_t end = 0;          // past the number's last byte
+  bool negative = false;
+  int digits = 0;          // mantissa digits; none means no number
+  int significant = 0;     // mantissa digits from the first non-zero one
+  std::uint64_t kept = 0;  // the first kKeptDigits significant digits
+  int scale = 0;           // the power of ten of the last digit in `kept`
+  bool exponentNegative = false;
+  long long exponent = 0;  // an exponent's digits (capped), 0 without one
+  bool hasExponent = false;
 };
 
-// Appends the digits at the scanner's position to `out`; returns how many.
-std::size_t TakeDigits(Scanner& scan, std::string& out) {
-  std::size_t count = 0;
-  while (scan.PeekDigit()) {
-    out.push_back(scan.Peek());
-    scan.Advance();
-    ++count;
-  }
-  return count;
-}
-
-// The value of a digit string that from_chars found out of range: decides
-// between overflow and underflow from the decimal exponent of its first
-// significant digit.
-double OutOfRangeValue(std::string_view mantissa_int, std::string_view mantissa_frac,
-                       std::string_view exponent, bool negative) {
-  // Position of the first non-zero mantissa digit, as a power of ten.
-  long long magnitude = 0;
-  if (auto nz = mantissa_int.find_first_not_of('0'); nz != std::string_view::npos) {
-    magnitude = static_cast<long long>(mantissa_int.size() - nz) - 1;
-  } else if (auto fz = mantissa_frac.find_first_not_of('0'); fz != std::string_view::npos) {
-    magnitude = -static_cast<long long>(fz) - 1;
-  }
-  // Exponents beyond any double's range only need their sign and size class.
-  constexpr long long kCap = 1'000'000'000;
-  bool exp_negative = !exponent.empty() && exponent.front() == '-';
-  long long exp_value = 0;
-  for (char c : exponent) {
-    if (IsDigit(c) && exp_value < kCap) exp_value = exp_value * 10 + (c - '0');
-  }
-  long long total = magnitude + (exp_negative ? -exp_value : exp_value);
-  double result = total > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  return negative ? -result : result;
-}
-
-// Clinger's fast path: a mantissa of at most 15 digits and a power of ten up
-// to 1E22 are both exact doubles, so one multiplication or division rounds
-// correctly. `mantissa` is digits with at most one point; `exponent` is
-// the exponent's optional sign and digits. Returns false where it does not
-// apply.
-bool FastValue(std::string_view mantissa, std::string_view exponent, double& value) {
-  constexpr int kMaxPower = 22;
-  constexpr int kMaxDigits = 15;
-  std::uint64_t m = 0;
-  int significant = 0;
-  int scale = 0;  // the power of ten the digits are multiplied by
-  bool after_point = false;
-  for (char c : mantissa) {
-    if (c == '.') {
-      after_point = true;
-      continue;
+Scan ScanNumber(std::string_view text) {
+  Scan scan;
+  const char* const first = text.data();
+  const char* const last = first + text.size();
+  const char* p = first;
+  auto skip = [&] {
+    while (p < last && IsIgnored(*p)) ++p;
+  };
+  // Digits, each followed by what the grammar skips; `scan.end` goes past
+  // the last.
+  auto takeDigits = [&](bool fraction) {
+    for (; p < last && IsDigit(*p); skip()) {
+      const auto digit = static_cast<std::uint64_t>(*p - '0');
+      if (scan.significant > 0 || digit != 0) {
+        if (scan.significant < kKeptDigits) {
+          scan.kept = scan.kept * 10 + digit;
+          if (fraction) --scan.scale;
+        } else if (!fraction) {
+          ++scan.scale;
+        }
+        ++scan.significant;
+      } else if (fraction) {
+        --scan.scale;  // a zero between the point and the first significant digit
+      }
+      ++scan.digits;
+      scan.end = static_cast<std::size_t>(++p - first);
     }
-    if (m != 0 || c != '0') {
-      if (++significant > kMaxDigits) return false;
-      m = m * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (after_point) --scale;
-  }
-  if (exponent.size() > 4) return false;
-  int exp = 0;
-  for (char c : exponent) {
-    if (IsDigit(c)) exp = exp * 10 + (c - '0');
-  }
-  scale += !exponent.empty() && exponent.front() == '-' ? -exp : exp;
-  if (m == 0) {
-    value = 0.0;
-    return true;
-  }
-  if (scale < -kMaxPower || scale > kMaxPower) return false;
-  const auto digits = static_cast<double>(m);
-  value = scale >= 0 ? digits * kPowers[scale] : digits / kPowers[-scale];
-  return true;
-}
+  };
 
-// The common case read directly: [+-] digits [. digits] of at most 15
-// significant digits, followed by nothing or by a byte that cannot continue
-// the number ("123 : A", " 16384.5"). Returns false, having read nothing,
-// for anything else.
-bool ReadPlainNumber(std::string_view text, double& value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && IsIgnored(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  std::uint64_t m = 0;
-  int digits = 0;
-  int scale = 0;
-  for (; p < end && IsDigit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-  if (p + 1 < end && *p == '.' && IsDigit(p[1])) {
-    for (++p; p < end && IsDigit(*p); ++p, ++digits, --scale) {
-      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  skip();
+  scan.start = static_cast<std::size_t>(p - first);
+  if (p < last && (*p == '+' || *p == '-')) {
+    scan.negative = *p++ == '-';
+    skip();
+  }
+  takeDigits(false);
+  if (p < last && *p == '.') {
+    const char* const point = p;
+    ++p;
+    skip();
+    if (p < last && IsDigit(*p)) {
+      takeDigits(true);
+    } else if (scan.digits > 0 && static_cast<std::size_t>(point - first) == scan.end &&
+               p == last) {
+      scan.end = static_cast<std::size_t>(point + 1 - first);  // "5.": the point ends the text
+    } else {
+      p = point;
     }
   }
-  if (digits == 0 || digits > 15) return false;
-  while (p < end && IsIgnored(*p)) ++p;
-  if (p < end) {
-    const char c = *p;
-    if (IsDigit(c) || c == '.' || IsExponentLetter(c)) return false;
+  scan.mantissaEnd = scan.end;
+  if (scan.digits == 0) {
+    scan.end = scan.mantissaEnd = scan.start;
+    return scan;
   }
-  const double magnitude = static_cast<double>(m) / kPowers[-scale];
-  value = negative ? -magnitude : magnitude;
-  return true;
+  if (p < last && IsExponentLetter(*p)) {
+    const char* const letter = p;
+    ++p;
+    skip();
+    bool negative = false;
+    if (p < last && (*p == '+' || *p == '-')) {
+      negative = *p++ == '-';
+      skip();
+    }
+    if (p < last && IsDigit(*p)) {
+      scan.hasExponent = true;
+      scan.exponentNegative = negative;
+      for (; p < last && IsDigit(*p); skip()) {
+        if (scan.exponent < kExponentCap) scan.exponent = scan.exponent * 10 + (*p - '0');
+        scan.end = static_cast<std::size_t>(++p - first);
+      }
+    } else {
+      p = letter;
+    }
+  }
+  return scan;
+}
+
+// The value of a scanned number, correctly rounded.
+double ValueOf(const Scan& scan, std::string_view text) {
+  if (scan.digits == 0) return 0.0;
+  const double zero = scan.negative ? -0.0 : 0.0;
+  if (scan.significant == 0) return zero;
+  const long long power = scan.scale + (scan.exponentNegative ? -scan.exponent : scan.exponent);
+  // Clinger's fast path, the common case: at most 15 significant digits and
+  // a power of ten up to 1E22 are both exact doubles, so one multiplication
+  // or division rounds correctly.
+  constexpr int kExactDigits = 15;
+  constexpr long long kExactPower = 22;
+  if (scan.significant <= kExactDigits && power >= -kExactPower && power <= kExactPower) {
+    const auto digits = static_cast<double>(scan.kept);
+    const double magnitude = power >= 0 ? digits * kPowers[power] : digits / kPowers[-power];
+    return scan.negative ? -magnitude : magnitude;
+  }
+  // Otherwise the number rebuilt without the ignored bytes, in the form
+  // from_chars takes: the mantissa's digits and point, "e" and the exponent.
+  std::string rebuilt = "0";  // a lead zero makes ".5" a whole mantissa
+  rebuilt.reserve(scan.mantissaEnd - scan.start + 16);
+  for (std::size_t i = scan.start; i < scan.mantissaEnd; ++i) {
+    if (IsDigit(text[i]) || text[i] == '.') rebuilt.push_back(text[i]);
+  }
+  if (rebuilt.back() == '.') rebuilt.pop_back();
+  if (scan.hasExponent) {
+    rebuilt += scan.exponentNegative ? "e-" : "e";
+    rebuilt += std::to_string(scan.exponent);
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(rebuilt.data(), rebuilt.data() + rebuilt.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the double range one way or the other: the power of ten of the
+    // first significant digit says which.
+    const long long magnitude = power + std::min(scan.significant, kKeptDigits) - 1;
+    return magnitude > 0 ? (scan.negative ? -HUGE_VAL : HUGE_VAL) : zero;
+  }
+  return scan.negative ? -value : value;
 }
 
 }  // namespace
 
-double ReadNumber(std::string_view text) {
-  if (double value = 0; ReadPlainNumber(text, value)) return value;
-  Scanner scan(text);
-  bool negative = false;
-  if (scan.Peek() == '+' || scan.Peek() == '-') {
-    negative = scan.Peek() == '-';
-    scan.Advance();
-  }
-  // The number is rebuilt without the ignored bytes, with "e" for any
-  // exponent letter, in the form from_chars accepts.
-  std::string digits = "0";  // a lead zero makes ".5" a complete mantissa
-  std::size_t int_count = TakeDigits(scan, digits);
-  std::size_t frac_count = 0;
-  if (scan.Peek() == '.') {
-    std::size_t before_point = scan.Position();
-    scan.Advance();
-    if (scan.PeekDigit()) {
-      digits.push_back('.');
-      frac_count = TakeDigits(scan, digits);
-    } else {
-      scan.Rewind(before_point);
-    }
-  }
-  if (int_count + frac_count == 0) return 0.0;
-  std::size_t mantissa_size = digits.size();
-
-  if (IsExponentLetter(scan.Peek())) {
-    scan.Advance();
-    std::string exponent = "e";
-    if (scan.Peek() == '+' || scan.Peek() == '-') {
-      exponent.push_back(scan.Peek());
-      scan.Advance();
-    }
-    if (TakeDigits(scan, exponent) > 0) digits += exponent;
-  }
-
-  double value = 0.0;
-  if (FastValue(std::string_view(digits).substr(0, mantissa_size),
-                std::string_view(digits).substr(std::min(mantissa_size + 1, digits.size())),
-                value)) {
-    return negative ? -value : value;
-  }
-  const char* first = digits.data();
-  const char* last = first + digits.size();
-  auto [end, error] = std::from_chars(first, last, value);
-  if (error == std::errc::result_out_of_range) {
-    std::string_view all(digits);
-    std::string_view mantissa = all.substr(0, mantissa_size);
-    std::size_t point = mantissa.find('.');
-    std::string_view int_part =
-        mantissa.substr(1, point == std::string_view::npos ? point : point - 1);
-    std::string_view frac_part =
-        point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
-    std::string_view exponent = all.substr(mantissa_size);
-    if (!exponent.empty()) exponent.remove_prefix(1);  // the "e"
-    return OutOfRangeValue(int_part, frac_part, exponent, negative);
-  }
-  return negative ? -value : value;
-}
+double ReadNumber(std::string_view text) { return ValueOf(ScanNumber(text), text); }
 
 Reading CheckReading(std::string_view text) {
   using Kind = Reading::Kind;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  auto skip = [&] {
-    while (i < n && IsIgnored(text[i])) ++i;
-  };
-  auto digit = [&] { return i < n && IsDigit(text[i]); };
-  // Digits, each followed by what ReadNumber skips; `end` goes past the last.
-  std::size_t end = 0;
-  auto digits = [&] {
-    std::size_t count = 0;
-    for (; digit(); ++count) {
-      end = ++i;
-      skip();
-    }
-    return count;
-  };
-
-  skip();
-  if (i == n) return {Kind::Empty, {}, 0, 0};
-  const std::size_t start = i;
-  if (text[i] == '+' || text[i] == '-') {
-    ++i;
-    skip();
-  }
-  std::size_t count = digits();
-  if (i < n && text[i] == '.') {
-    const std::size_t point = i;
-    ++i;
-    skip();
-    if (digit()) {
-      count += digits();
-    } else {
-      i = point;
-    }
-  }
-  if (count == 0) return {Kind::NoNumber, {}, 0, 0};
-  const std::size_t mantissaEnd = end;
-  bool exponent = false;
-  if (i < n && IsExponentLetter(text[i])) {
-    ++i;
-    skip();
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-      skip();
-    }
-    exponent = digits() > 0;
-  }
-
+  const Scan scan = ScanNumber(text);
   Reading reading;
-  std::string_view rest = text.substr(end);
+  reading.value = ValueOf(scan, text);
+  if (scan.start == text.size()) {
+    reading.kind = Kind::Empty;
+    return reading;
+  }
+  if (scan.digits == 0) {
+    reading.kind = Kind::NoNumber;
+    return reading;
+  }
+  std::string_view rest = text.substr(scan.end);
   while (!rest.empty() && IsIgnored(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && IsIgnored(rest.back())) rest.remove_suffix(1);
   if (!rest.empty()) {
@@ -268,23 +183,16 @@ Reading CheckReading(std::string_view text) {
     reading.unread = rest;
     return reading;
   }
-  for (std::size_t k = start; k < end; ++k) {
+  for (std::size_t k = scan.start; k < scan.end; ++k) {
     if (text[k] == ' ' || text[k] == '\n') ++reading.blanksInside;
     if (text[k] == '\t') ++reading.tabsInside;
   }
   if (reading.blanksInside + reading.tabsInside > 0) {
     reading.kind = Kind::BlanksInside;
-    return reading;
-  }
-  // Only an exponent or hundreds of digits can leave the double range.
-  if (exponent || count > 300) {
-    const double value = ReadNumber(text);
-    const std::string_view mantissa = text.substr(start, mantissaEnd - start);
-    if (std::isinf(value)) {
-      reading.kind = Kind::TooLarge;
-    } else if (value == 0.0 && mantissa.find_first_of("123456789") != std::string_view::npos) {
-      reading.kind = Kind::TooSmall;
-    }
+  } else if (std::isinf(reading.value)) {
+    reading.kind = Kind::TooLarge;
+  } else if (reading.value == 0.0 && scan.significant > 0) {
+    reading.kind = Kind::TooSmall;
   }
   return reading;
 }

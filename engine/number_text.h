@@ -27,22 +27,25 @@ namespace mwu {
 // of it, apart from blanks and tabs at its start and its end, belongs to the
 // number that ReadNumber reads, that number has a digit, and its value is
 // what its digits say (neither beyond the double range nor a non-zero value
-// read as 0). Otherwise `kind` says why, from the first of these that holds:
+// read as 0). A point right after the digits that ends the text belongs to
+// the number: "5." is 5 as typed. Otherwise `kind` says why, from the first
+// of these that holds:
 // - Empty: nothing but blanks and tabs; reads as 0.
 // - NoNumber: no digit where the number would start ("n/a", "-", "."); 0.
-// - TextAfter: the number ends before the text does ("1,5", "12kg", "5.",
+// - TextAfter: the number ends before the text does ("1,5", "12kg", "5.e3",
 //   "1e"); `unread` is what follows it, without blanks or tabs at its ends.
 // - BlanksInside: blanks or tabs between the number's characters were
 //   skipped ("4<TAB>5" reads as 45, "1 000" as 1000); how many of each.
 // - TooLarge: reads as infinity. TooSmall: non-zero digits read as 0.
-// Reads the text once, as ReadNumber does; ReadNumber itself only for the
-// rare text with an exponent or hundreds of digits.
+// `value` is what ReadNumber reads from the text: both come from one scan of
+// it, by one grammar.
 struct Reading {
   enum class Kind { AsTyped, Empty, NoNumber, TextAfter, BlanksInside, TooLarge, TooSmall };
   Kind kind = Kind::AsTyped;
   std::string_view unread;  // TextAfter: points into the checked text
   int blanksInside = 0;
   int tabsInside = 0;
+  double value = 0;
 };
 [[nodiscard]] Reading CheckReading(std::string_view valueText);
 

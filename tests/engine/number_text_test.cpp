@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"\t-2\t", K::AsTyped, ""}, CheckCase{"1e3", K::AsTyped, ""},
         CheckCase{"2.50", K::AsTyped, ""}, CheckCase{".5", K::AsTyped, ""},
         CheckCase{"+1.5D-2", K::AsTyped, ""},
+        // Digits and a point that ends the text: 5. is 5 as typed.
+        CheckCase{"5.", K::AsTyped, ""}, CheckCase{" -5.\t", K::AsTyped, ""},
         // Nothing to read.
         CheckCase{"", K::Empty, ""}, CheckCase{" \t ", K::Empty, ""},
         CheckCase{"n/a", K::NoNumber, ""}, CheckCase{"Weight", K::NoNumber, ""},
@@ -157,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                   K::NoNumber, ""},
         // The number stops before the text does.
         CheckCase{"1,5", K::TextAfter, ",5"}, CheckCase{"12kg", K::TextAfter, "kg"},
-        CheckCase{"8 mg", K::TextAfter, "mg"}, CheckCase{"5.", K::TextAfter, "."},
+        CheckCase{"8 mg", K::TextAfter, "mg"}, CheckCase{"5.e3", K::TextAfter, ".e3"},
+        CheckCase{"5 .", K::TextAfter, "."}, CheckCase{"5.x", K::TextAfter, ".x"},
         CheckCase{"1e", K::TextAfter, "e"}, CheckCase{"1e+ ", K::TextAfter, "e+"},
         CheckCase{"5\r", K::TextAfter, "\r"},
         // A no-break space (U+00A0) is not a blank; nor is a Unicode digit.
@@ -172,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"1 2 3", K::BlanksInside, "", 2}, CheckCase{"- 5", K::BlanksInside, "", 1},
         // Out of range.
         CheckCase{kHuge, K::TooLarge, ""}, CheckCase{"-1e999", K::TooLarge, ""},
-        CheckCase{"1e-999", K::TooSmall, ""}, CheckCase{"0e-999", K::AsTyped, ""}));
+        CheckCase{"1e400", K::TooLarge, ""}, CheckCase{"1e-999", K::TooSmall, ""},
+        CheckCase{"0e-999", K::AsTyped, ""}));
 
 // Where the check says a text was read as typed, an independent parser reads
 // all of it (without the blanks at its ends) to the same number.
