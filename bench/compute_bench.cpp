@@ -145,6 +145,9 @@ void Shift(benchmark::State& state, const ShiftShape* shape, int total) {
       v = shape->ties ? static_cast<double>(rng() % 1000) : static_cast<double>(rng()) / 7.0;
     }
   }
+  // As the test keeps them: sorted by the ranking.
+  mwu::SortAscending(a);
+  mwu::SortAscending(b);
   for (auto _ : state) benchmark::DoNotOptimize(mwu::HodgesLehmannShift(a, b));
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <utility>
 
 #include "engine/exact_p.h"
@@ -47,16 +48,26 @@ void SortAscending(std::vector<double>& values) {
   }
 }
 
-std::optional<double> Median(std::vector<double> values) {
-  if (values.empty()) return std::nullopt;
-  const std::size_t half = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half),
-                   values.end());
-  const double upper = values[half];
-  if (values.size() % 2 == 1) return upper;
-  const double lower =
-      *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half));
-  return lower + (upper - lower) / 2;
+namespace {
+
+// The mean of two values, without overflow: infinite where one is, and
+// undefined (NaN) for minus and plus infinity.
+double Midpoint(double x, double y) {
+  if (x == y) return x;
+  if (std::isinf(x) && std::isinf(y)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(x)) return x;
+  if (std::isinf(y)) return y;
+  return x + (y - x) / 2;
+}
+
+}  // namespace
+
+std::optional<double> Median(std::span<const double> sorted) {
+  if (sorted.empty()) return std::nullopt;
+  const std::size_t half = sorted.size() / 2;
+  const double upper = sorted[half];
+  if (sorted.size() % 2 == 1) return upper;
+  return Midpoint(sorted[half - 1], upper);
 }
 
 namespace {
@@ -68,9 +79,9 @@ namespace {
 // included). Ranks are counted from 1 among the candidates in play.
 class Candidates {
  public:
-  Candidates(const std::vector<double>& a, const std::vector<double>& b)
-      : a_(&a),
-        b_(&b),
+  Candidates(std::span<const double> a, std::span<const double> b)
+      : a_(a),
+        b_(b),
         rows_(a.size()),
         ends_(a.size()),
         total_(std::uint64_t{a.size()} * b.size()),
@@ -92,7 +103,7 @@ class Candidates {
 
   // A copy of the candidates in play, without the work space of a round.
   [[nodiscard]] Candidates fork() const {
-    Candidates copy(*a_, *b_, rows_, ends_, total_, few_);
+    Candidates copy(a_, b_, rows_, ends_, total_, few_);
     copy.low_ = low_;
     copy.equal_ = equal_;
     copy.random_ = random_;
@@ -124,12 +135,12 @@ class Candidates {
     Index i, lo, hi;
   };
 
-  Candidates(const std::vector<double>& a, const std::vector<double>& b, std::vector<Row> rows,
+  Candidates(std::span<const double> a, std::span<const double> b, std::vector<Row> rows,
              std::vector<std::uint64_t> ends, std::uint64_t total, std::uint64_t few)
-      : a_(&a), b_(&b), rows_(std::move(rows)), ends_(std::move(ends)), total_(total), few_(few) {}
+      : a_(a), b_(b), rows_(std::move(rows)), ends_(std::move(ends)), total_(total), few_(few) {}
 
   [[nodiscard]] double d(std::size_t i, std::size_t j) const {
-    return (*a_)[i] - (*b_)[b_->size() - 1 - j];
+    return a_[i] - b_[b_.size() - 1 - j];
   }
 
   // One round: two pivots from a sample of the candidates, either side of
@@ -193,8 +204,8 @@ class Candidates {
   bool split(double low, double high, std::uint64_t& first, std::uint64_t& last) {
     std::uint64_t fewer = 0;
     std::uint64_t notMore = 0;
-    auto belowBound = static_cast<Index>(b_->size());
-    auto upToBound = static_cast<Index>(b_->size());
+    auto belowBound = static_cast<Index>(b_.size());
+    auto upToBound = static_cast<Index>(b_.size());
     const std::size_t rows = rows_.size();
     below_.resize(rows);
     upTo_.resize(rows);
@@ -202,8 +213,8 @@ class Candidates {
     betweenEnds_.resize(rows);
     // The pass reads the samples through plain pointers: d(i, j) is
     // a[i] - bLast[-j], the same subtraction.
-    const double* a = a_->data();
-    const double* bLast = b_->data() + (b_->size() - 1);
+    const double* a = a_.data();
+    const double* bLast = b_.data() + (b_.size() - 1);
     const Row* in = rows_.data();
     Index* below = below_.data();
     Index* upTo = upTo_.data();
@@ -276,8 +287,8 @@ class Candidates {
     return progress;
   }
 
-  const std::vector<double>* a_;
-  const std::vector<double>* b_;
+  std::span<const double> a_;
+  std::span<const double> b_;
   std::vector<Row> rows_;
   std::vector<std::uint64_t> ends_;  // candidates in the rows up to each
   std::uint64_t total_;
@@ -294,7 +305,7 @@ class Candidates {
 
 }  // namespace
 
-double KthDifference(const std::vector<double>& a, const std::vector<double>& b, std::uint64_t k) {
+double KthDifference(std::span<const double> a, std::span<const double> b, std::uint64_t k) {
   return Candidates(a, b).select(k);
 }
 
@@ -303,8 +314,8 @@ namespace {
 // How many differences a - b (samples sorted ascending) are at most `v`, and
 // the smallest one above it: one sweep, since the b that give a difference
 // at most v start further right as a grows.
-std::pair<std::uint64_t, double> AtMostAndNext(const std::vector<double>& a,
-                                               const std::vector<double>& b, double v) {
+std::pair<std::uint64_t, double> AtMostAndNext(std::span<const double> a, std::span<const double> b,
+                                               double v) {
   std::uint64_t count = 0;
   double next = INFINITY;
   std::size_t p = 0;
@@ -341,17 +352,114 @@ std::optional<std::uint64_t> ExactQ(long long nA, long long nB) {
 
 }  // namespace
 
-std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vector<double> b) {
+namespace {
+
+// The differences a - b of two samples sorted ascending, infinities
+// included. An infinity is infinitely large: beyond it, any finite value; a
+// difference with one is infinite, but infinite minus infinite of the same
+// sign is undefined: anywhere among the finite differences. A difference
+// whose place depends on where those stand is undefined (NaN).
+class Differences {
+ public:
+  Differences(std::span<const double> a, std::span<const double> b) {
+    auto split = [](std::span<const double> x, std::uint64_t& below,
+                    std::span<const double>& finite, std::uint64_t& above) {
+      constexpr double kInfinity = std::numeric_limits<double>::infinity();
+      const auto first = std::find_if(x.begin(), x.end(), [](double v) { return v != -kInfinity; });
+      const auto last = std::find(first, x.end(), kInfinity);
+      below = static_cast<std::uint64_t>(first - x.begin());
+      above = static_cast<std::uint64_t>(x.end() - last);
+      finite = std::span<const double>(first, last);
+    };
+    std::uint64_t aBelow = 0, aAbove = 0, bBelow = 0, bAbove = 0;
+    split(a, aBelow, a_, aAbove);
+    split(b, bBelow, b_, bAbove);
+    const std::uint64_t aFinite = a_.size();
+    const std::uint64_t bFinite = b_.size();
+    // -inf - (finite or +inf), finite - +inf; the mirror for +inf.
+    negative_ = aBelow * (bFinite + bAbove) + aFinite * bAbove;
+    finite_ = aFinite * bFinite;
+    undefined_ = aBelow * bBelow + aAbove * bAbove;
+  }
+
+  // The k-th smallest of the differences (from 1), for each k of `ranks`
+  // (ascending), found together: the finite ones they need are narrowed to
+  // once, then each is selected from what is left.
+  std::vector<double> select(const std::vector<std::uint64_t>& ranks) const {
+    std::vector<std::uint64_t> needed;  // ranks among the finite differences
+    for (const std::uint64_t k : ranks) {
+      if (const auto [low, high] = band(k); low != 0) {
+        needed.push_back(low);
+        needed.push_back(high);
+      }
+    }
+    std::vector<std::pair<std::uint64_t, double>> found;
+    if (!needed.empty()) {
+      std::sort(needed.begin(), needed.end());
+      needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+      Candidates shared(a_, b_);
+      std::uint64_t first = needed.front();
+      std::uint64_t last = needed.back();
+      shared.narrow(first, last);
+      const std::uint64_t dropped = needed.front() - first;  // below every target
+      for (std::size_t i = 0; i < needed.size(); ++i) {
+        const std::uint64_t at = needed[i] - dropped;
+        found.emplace_back(needed[i],
+                           i + 1 < needed.size() ? shared.fork().select(at) : shared.select(at));
+      }
+    }
+    auto finite = [&](std::uint64_t j) {
+      return std::partition_point(found.begin(), found.end(),
+                                  [j](const auto& f) { return f.first < j; })
+          ->second;
+    };
+    std::vector<double> values;
+    for (const std::uint64_t k : ranks) {
+      if (k <= negative_) {
+        values.push_back(-std::numeric_limits<double>::infinity());
+      } else if (k > negative_ + finite_ + undefined_) {
+        values.push_back(std::numeric_limits<double>::infinity());
+      } else if (const auto [low, high] = band(k); low == 0) {
+        values.push_back(std::numeric_limits<double>::quiet_NaN());
+      } else {
+        const double value = finite(high);
+        values.push_back(finite(low) == value ? value : std::numeric_limits<double>::quiet_NaN());
+      }
+    }
+    return values;
+  }
+
+  [[nodiscard]] bool plain() const { return undefined_ == 0; }
+  [[nodiscard]] std::uint64_t negative() const { return negative_; }
+  [[nodiscard]] std::uint64_t finite() const { return finite_; }
+  [[nodiscard]] std::span<const double> finiteA() const { return a_; }
+  [[nodiscard]] std::span<const double> finiteB() const { return b_; }
+
+ private:
+  // The finite differences whose ranks bound the k-th overall, when it lies
+  // among them: the j-th overall of the middle band, with u undefined ones,
+  // lies between the (j - u)-th and the j-th finite one. {0, 0} when it lies
+  // among them but one bound falls outside (so the undefined ones decide);
+  // also {0, 0} outside the band.
+  [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> band(std::uint64_t k) const {
+    if (k <= negative_ || k > negative_ + finite_ + undefined_) return {0, 0};
+    const std::uint64_t j = k - negative_;
+    if (j <= undefined_ || j > finite_) return {0, 0};
+    return {j - undefined_, j};
+  }
+
+  std::span<const double> a_, b_;  // the finite values
+  std::uint64_t negative_ = 0;     // differences of minus infinity
+  std::uint64_t finite_ = 0;
+  std::uint64_t undefined_ = 0;
+};
+
+}  // namespace
+
+std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
+                                                std::span<const double> b) {
   constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
   if (a.empty() || b.empty() || a.size() > kMost || b.size() > kMost) return std::nullopt;
-  auto finite = [](double x) { return std::isfinite(x); };
-  if (!std::all_of(a.begin(), a.end(), finite) || !std::all_of(b.begin(), b.end(), finite)) {
-    return std::nullopt;
-  }
-  // Samples that arrive sorted (a caller that took their medians) are not
-  // sorted again.
-  if (!std::is_sorted(a.begin(), a.end())) SortAscending(a);
-  if (!std::is_sorted(b.begin(), b.end())) SortAscending(b);
   const std::uint64_t pairs = static_cast<std::uint64_t>(a.size()) * b.size();
 
   // Tied values, across both samples, for the variance's correction: runs
@@ -381,21 +489,26 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a, std::vect
   q = std::clamp<std::uint64_t>(*q, 1, (pairs + 1) / 2);
 
   // The interval's ends and the middle lie close together among the
-  // differences: the candidates are narrowed to them once, then each is
-  // selected from what is left.
-  Candidates shared(a, b);
-  std::uint64_t first = *q;
-  std::uint64_t last = pairs + 1 - *q;
-  shared.narrow(first, last);
-  const std::uint64_t dropped = *q - first;  // candidates below all three
-  estimate.lower = shared.fork().select(*q - dropped);
-  estimate.upper = shared.fork().select(pairs + 1 - *q - dropped);
-  const double middle = shared.select((pairs + 1) / 2 - dropped);
-  estimate.shift = middle;
+  // differences: found together.
+  const Differences differences(a, b);
+  const std::uint64_t middle = (pairs + 1) / 2;
+  const std::vector<double> found = differences.select({*q, middle, pairs + 1 - *q});
+  estimate.lower = found[0];
+  estimate.upper = found[2];
+  estimate.shift = found[1];
   if (pairs % 2 == 0) {
-    const auto [atMost, above] = AtMostAndNext(a, b, middle);
-    const double next = atMost > pairs / 2 ? middle : above;
-    estimate.shift = middle + (next - middle) / 2;
+    // The mean of the two middle differences. The second, where both are
+    // finite, is the first again or the next above it: one sweep.
+    double next = 0;
+    const std::uint64_t j = middle - differences.negative();
+    if (differences.plain() && middle > differences.negative() && j < differences.finite()) {
+      const auto [atMost, above] =
+          AtMostAndNext(differences.finiteA(), differences.finiteB(), estimate.shift);
+      next = atMost > j ? estimate.shift : above;
+    } else {
+      next = differences.select({middle + 1})[0];
+    }
+    estimate.shift = Midpoint(estimate.shift, next);
   }
   return estimate;
 }

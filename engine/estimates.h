@@ -3,11 +3,12 @@
 
 // What a report gives beside the test: each sample's median, the
 // Hodges-Lehmann shift between the samples with its 95% confidence interval,
-// and effect sizes. Numbers are read from the value texts as ReadNumber
-// reads them.
+// and effect sizes, from the numbers the test read (TestResult's sorted
+// samples and U values).
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace mwu {
@@ -18,9 +19,9 @@ struct TestResult;
 // large sample; by comparing them for a small one.
 void SortAscending(std::vector<double>& values);
 
-// The median: the middle value, or the mean of the two middle values for an
-// even count. Nothing for no values.
-[[nodiscard]] std::optional<double> Median(std::vector<double> values);
+// The median of values sorted ascending: the middle value, or the mean of
+// the two middle values for an even count. Nothing for no values.
+[[nodiscard]] std::optional<double> Median(std::span<const double> sorted);
 
 // The k-th smallest (from 1) of the differences a - b over every a of `a`
 // and every b of `b`, both sorted ascending, found without forming the
@@ -28,7 +29,7 @@ void SortAscending(std::vector<double>& values);
 // pivot in one pass over both samples and keeps, row by row, only the
 // candidates still in play. k must lie between 1 and a.size() * b.size();
 // each sample holds fewer than 2^32 values.
-[[nodiscard]] double KthDifference(const std::vector<double>& a, const std::vector<double>& b,
+[[nodiscard]] double KthDifference(std::span<const double> a, std::span<const double> b,
                                    std::uint64_t k);
 
 // The Hodges-Lehmann shift A - B (the median of every difference a - b) and
@@ -41,16 +42,20 @@ void SortAscending(std::vector<double>& values);
 // - otherwise from the normal approximation with the tie correction:
 //   q = ceil(nA nB / 2 - 0.5 - 1.959964 sigma),
 //   sigma = sqrt(nA nB / 12 ((N + 1) - sum(t^3 - t) / (N (N - 1)))).
-// q is at least 1. Nothing when a sample is empty or a value is infinite (or
-// a sample holds 2^32 values or more).
+// q is at least 1. `a` and `b` are sorted ascending (as TestResult keeps
+// them). A value read as infinity is infinitely large: a difference with it
+// is infinite, so that it moves the shift as one far value does; infinite
+// minus infinite of the same sign is undefined, and a figure it decides (one
+// that such differences could move) is NaN. Nothing when a sample is empty
+// (or holds 2^32 values or more).
 struct ShiftEstimate {
   double shift;
   double lower;
   double upper;
   bool exact;  // the interval's q from the exact distribution
 };
-[[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::vector<double> a,
-                                                              std::vector<double> b);
+[[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
+                                                              std::span<const double> b);
 
 // Effect sizes from the test's U values (U(A) as the window shows it):
 // the rank-biserial correlation (U(B) - U(A)) / (nA nB), positive when A's

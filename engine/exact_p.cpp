@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
-#include "engine/number_text.h"
 #include "engine/u_test.h"
 
 namespace mwu {
 namespace {
 
-constexpr long long kNormalMinimum = 20;  // smallest sample for the shown deviate
 // Probabilities are scaled down by this whenever one grows past it.
 constexpr double kRescaleAbove = 1e200;
 
@@ -33,23 +30,20 @@ std::vector<double> ScaledChoices(long long t, long long limit) {
 
 }  // namespace
 
-RankRuns RankRunsOf(const EntryList& combined) {
-  RankRuns out;
-  for (const std::string_view entry : combined) {
-    const std::size_t colon = entry.rfind(':');
-    if (colon == std::string_view::npos || colon < 2 || colon + 1 >= entry.size()) continue;
-    const auto doubled = std::llround(2 * ReadNumber(entry.substr(colon + 2)));
-    if (entry[colon - 2] == 'A') {
-      ++out.countA;
-      out.doubledRankSumA += doubled;
-    }
-    if (!out.runs.empty() && out.runs.back().doubledRank == doubled) {
-      ++out.runs.back().size;
-    } else {
-      out.runs.push_back({1, doubled});
-    }
+std::vector<TieRun> AllRuns(const std::vector<TieRun>& ties, long long n) {
+  std::vector<TieRun> runs;
+  long long at = 0;  // the next place to fill, from 0
+  auto alone = [&](long long until) {
+    for (; at < until; ++at) runs.push_back({1, 2 * at + 2});
+  };
+  for (const TieRun& tie : ties) {
+    // A run of t values from place p on has the doubled rank 2p + t + 1.
+    alone((tie.doubledRank - tie.size - 1) / 2);
+    runs.push_back(tie);
+    at += tie.size;
   }
-  return out;
+  alone(n);
+  return runs;
 }
 
 std::optional<RankSumDistribution> CountRankSums(const std::vector<TieRun>& runs, long long countA,
@@ -163,25 +157,26 @@ TestPValues PValuesOf(const TestResult& result) {
   if (result.countA == 0 || result.countB == 0) return {};
   const auto a = static_cast<double>(result.countA);
   const auto b = static_cast<double>(result.countB);
+  const bool ties = !result.ties.empty();
   // Counting takes at least m^2 steps for a smaller sample of m: beyond the
-  // limit, the ranks need not even be read.
+  // limit, the runs need not even be laid out.
   if (std::min(a, b) * std::min(a, b) <= kExactWork) {
-    const RankRuns ranked = RankRunsOf(result.combined);
-    if (const auto counted = CountRankSums(ranked.runs, ranked.countA)) {
-      const Tails tails = TailsOf(*counted, ranked.doubledRankSumA);
-      const bool ties = std::any_of(ranked.runs.begin(), ranked.runs.end(),
-                                    [](const TieRun& run) { return run.size > 1; });
+    const std::vector<TieRun> runs = AllRuns(result.ties, result.countA + result.countB);
+    if (const auto counted = CountRankSums(runs, result.countA)) {
+      const Tails tails = TailsOf(*counted, result.doubledRankSumA);
       return {PValue{tails.twoSided, true}, tails.oneSided, ties};
     }
   }
-  const double u = ReadNumber(result.uText);
-  double z = (u - a * b / 2) / std::sqrt(a * b * (a + b + 1) / 12);
-  if (result.countA >= kNormalMinimum && result.countB >= kNormalMinimum) z = RoundDeviate(z);
+  // For samples of 20 or more, the deviate as the verdict shows it, so that
+  // P and the verdict agree.
+  const double u = std::min(result.uA, result.uB);
+  const double z =
+      result.deviate ? *result.deviate : (u - a * b / 2) / std::sqrt(a * b * (a + b + 1) / 12);
   const double twoSided = std::erfc(std::fabs(z) / std::sqrt(2.0));
   // The one-sided ones from A's rank-sum deviate, unrounded.
   const double zA = (result.rankSumA - a * (a + b + 1) / 2) / std::sqrt(a * b * (a + b + 1) / 12);
   const double below = std::erfc(-zA / std::sqrt(2.0)) / 2;  // Phi(zA)
-  return {PValue{twoSided, false}, OneSidedP{below, 1 - below, false}, false};
+  return {PValue{twoSided, false}, OneSidedP{below, 1 - below, false}, ties};
 }
 
 std::optional<OneSidedP> OneSidedPValues(const TestResult& result) {

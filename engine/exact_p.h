@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/entry_list.h"
-
 namespace mwu {
 
 struct TestResult;
@@ -20,15 +18,10 @@ struct TieRun {
   long long doubledRank;
 };
 
-// The runs of equal ranks in a ranked combined list, in list order, and the
-// doubled rank sum of sample A (tagged 'A'). Reads each entry's rank and tag
-// as SumSampleRanks does.
-struct RankRuns {
-  std::vector<TieRun> runs;
-  long long countA = 0;
-  long long doubledRankSumA = 0;
-};
-[[nodiscard]] RankRuns RankRunsOf(const EntryList& combined);
+// Every run of a ranking of n values, in ascending order, from its runs of
+// two or more equal values (`ties`, in ascending order): each other value
+// is a run of one.
+[[nodiscard]] std::vector<TieRun> AllRuns(const std::vector<TieRun>& ties, long long n);
 
 // Work (inner steps) that ExactTwoSidedP may take: about 50 ms on an ordinary
 // machine.
@@ -89,9 +82,8 @@ struct PValue {
 // without corrections. Nothing when a sample is empty.
 [[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);
 
-// Both of those from one reading of the ranks and one count, and whether
-// two or more values share a rank (looked for only where the P values are
-// counted exactly; false otherwise).
+// Both of those from the ranking's numbers and one count, and whether two or
+// more values share a rank.
 struct TestPValues {
   std::optional<PValue> twoSided;
   std::optional<OneSidedP> oneSided;

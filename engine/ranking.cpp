@@ -139,9 +139,8 @@ std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinct_c
   return ids;
 }
 
-// The positions, in sorted order, of the entries whose numbers are `keys`:
-// order[k] is the index of the entry that the exchange sort leaves at k.
-//
+}  // namespace
+
 // Queue d holds the entries of the d-th smallest number. A queue is kept as
 // a physical order plus a turn offset: its contents are physical[offset..]
 // followed by physical[..offset], so turning only moves the offset, and
@@ -229,6 +228,11 @@ std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
   return order;
 }
 
+template std::vector<std::uint32_t> ExchangeSortOrder(std::span<const double> keys);
+template std::vector<std::uint64_t> ExchangeSortOrder(std::span<const double> keys);
+
+namespace {
+
 template <typename Index>
 std::vector<double> Reorder(EntryList& entries, const std::vector<double>& keys,
                             const std::vector<Index>& order) {
@@ -268,8 +272,7 @@ void RankEntries(EntryList& entries, std::span<const double> numbers) {
   while (first < n) {
     std::size_t last = first;
     while (last + 1 < n && numbers[last + 1] == numbers[first]) ++last;
-    // The average of the consecutive ranks first+1 .. last+1.
-    const double rank = (static_cast<double>(first) + static_cast<double>(last) + 2.0) / 2.0;
+    const double rank = static_cast<double>(DoubledRank(first, last)) / 2.0;
     const std::string suffix = " : " + FormatNumber(rank);
     for (std::size_t m = first; m <= last; ++m) ranked.push_back(entries[m], suffix);
     first = last + 1;

@@ -1,6 +1,7 @@
 #ifndef MWU_ENGINE_RANKING_H
 #define MWU_ENGINE_RANKING_H
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,21 @@ namespace mwu {
 // The queues, in ascending order, are the sorted list. Every number is read
 // once.
 std::vector<double> SortEntries(EntryList& entries);
+
+// The order SortEntries puts entries with the numbers `keys` in: order[k] is
+// the index of the key that ends at position k. Index is std::uint32_t (for
+// fewer than 2^32 keys) or std::uint64_t.
+template <typename Index>
+std::vector<Index> ExchangeSortOrder(std::span<const double> keys);
+extern template std::vector<std::uint32_t> ExchangeSortOrder(std::span<const double> keys);
+extern template std::vector<std::uint64_t> ExchangeSortOrder(std::span<const double> keys);
+
+// The rank a run of equal numbers shares, doubled so that it is whole: the
+// run takes the positions first to last (from 0) of a sorted list, and its
+// rank is the average of first + 1 .. last + 1.
+[[nodiscard]] constexpr long long DoubledRank(std::size_t first, std::size_t last) {
+  return static_cast<long long>(first + last + 2);
+}
 
 // Appends " : " and the rank (FormatNumber of it) to every entry of a sorted
 // list. `numbers` holds the entries' numbers in the same order (as SortEntries

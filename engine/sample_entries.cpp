@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "engine/number_text.h"
-
 namespace mwu {
 
 long long AddSampleEntries(std::string_view sample, std::string_view suffix, EntryList& entries) {
@@ -13,13 +11,6 @@ long long AddSampleEntries(std::string_view sample, std::string_view suffix, Ent
     ++count;
   });
   return count;
-}
-
-std::vector<double> ReadSampleNumbers(std::string_view sample) {
-  std::vector<double> numbers;
-  numbers.reserve(static_cast<std::size_t>(CountSampleEntries(sample)));
-  ForEachSampleLine(sample, [&](std::string_view line) { numbers.push_back(ReadNumber(line)); });
-  return numbers;
 }
 
 long long CountSampleEntries(std::string_view sample) {

@@ -2,7 +2,6 @@
 #define MWU_ENGINE_SAMPLE_ENTRIES_H
 
 #include <string_view>
-#include <vector>
 
 #include "engine/entry_list.h"
 
@@ -14,10 +13,6 @@ namespace mwu {
 // end of the text adds no entry, but an empty line before it does (its number
 // reads as 0). Never removes or reorders entries; returns how many it added.
 long long AddSampleEntries(std::string_view sample, std::string_view suffix, EntryList& entries);
-
-// The numbers of the entries AddSampleEntries would add for `sample`, in
-// order, each read with ReadNumber.
-[[nodiscard]] std::vector<double> ReadSampleNumbers(std::string_view sample);
 
 // Calls `line` with the text of every line of `sample`, split as
 // AddSampleEntries splits it into entries.

@@ -1,12 +1,13 @@
 #include "engine/u_test.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace mwu {
 namespace {
 
 constexpr long long kNormalMinimum = 20;  // smallest sample for the normal approximation
-constexpr double kCriticalZ = 1.96;       // two-sided 5 % point
 
 // n x (n + 1) / 2 + nA x nB, exactly, for U of a sample of n values.
 double UStatistic(long long n, long long other, double rankSum) {
@@ -63,36 +64,133 @@ double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks) {
 
 double RoundDeviate(double z) { return std::floor(z * 100.0 + 0.5) / 100.0; }
 
-std::string SignificanceText(long long countA, long long countB, std::string_view uText) {
-  if (countA < kNormalMinimum || countB < kNormalMinimum) return "Consult a Statistical Table";
+std::optional<double> ShownDeviate(long long countA, long long countB, std::string_view uText) {
+  if (countA < kNormalMinimum || countB < kNormalMinimum) return std::nullopt;
   const double mean = static_cast<double>(countA) * static_cast<double>(countB) / 2.0;
   const double sd = std::sqrt(Variance(countA, countB));
-  const double z = RoundDeviate((ReadNumber(uText) - mean) / sd);
-  std::string verdict = "Standard Normal Deviate = " + FormatNumber(z) + "\r\n";
-  if (std::fabs(z) > kCriticalZ) verdict += " This is significant at the P<=0.05";
+  return RoundDeviate((ReadNumber(uText) - mean) / sd);
+}
+
+namespace {
+
+std::string VerdictOf(std::optional<double> z) {
+  if (!z) return "Consult a Statistical Table";
+  std::string verdict = "Standard Normal Deviate = " + FormatNumber(*z) + "\r\n";
+  if (std::fabs(*z) > kCriticalDeviate) verdict += " This is significant at the P<=0.05";
   return verdict;
+}
+
+// Where each line of the two samples starts in its sample's text, A's lines
+// first, and the number each reads as: the one reading of the texts.
+struct Lines {
+  std::vector<std::size_t> starts;
+  std::vector<double> numbers;
+};
+
+void ReadLines(std::string_view sample, char tag, Lines& lines, TestResult& result) {
+  long long& unread = tag == 'A' ? result.unreadA : result.unreadB;
+  bool& blank = tag == 'A' ? result.blankA : result.blankB;
+  long long line = 0;
+  ForEachSampleLine(sample, [&](std::string_view text) {
+    ++line;
+    lines.starts.push_back(static_cast<std::size_t>(text.data() - sample.data()));
+    const Reading reading = CheckReading(text);
+    lines.numbers.push_back(reading.value);
+    if (reading.kind == Reading::Kind::AsTyped) {
+      blank = false;
+      return;
+    }
+    if (reading.kind != Reading::Kind::Empty) blank = false;
+    ++unread;
+    if (result.firstUnread.size() < kUnreadLinesKept) {
+      result.firstUnread.push_back(
+          {tag, line, std::string(text.substr(0, kUnreadTextKept)), reading.value});
+    }
+  });
+}
+
+// The line that starts at `start` in `sample`.
+std::string_view LineAt(std::string_view sample, std::size_t start) {
+  std::size_t end = start;
+  while (end < sample.size() && sample[end] != '\r' && sample[end] != '\n') ++end;
+  return sample.substr(start, end - start);
+}
+
+// Writes the ranked lists and keeps the numbers, in one walk over the sorted
+// order: each run of equal numbers shares one rank text.
+template <typename Index>
+void RankInOrder(std::string_view sampleA, std::string_view sampleB, const Lines& lines,
+                 TestResult& result) {
+  const std::vector<Index> order = ExchangeSortOrder<Index>(lines.numbers);
+  const std::size_t n = order.size();
+  const auto countA = static_cast<std::size_t>(result.countA);
+  // Room for every entry at once: the lists are never copied to grow. Each
+  // entry is its line, " : A", " : " and a rank of at most the digits of n,
+  // a sign blank and ".5".
+  std::size_t digits = 1;
+  for (std::size_t tens = 10; tens <= n; tens *= 10) ++digits;
+  const std::size_t suffix = 4 + 3 + 1 + digits + 2;
+  result.combined.reserve(n, sampleA.size() + sampleB.size() + n * suffix);
+  result.ranksA.reserve(countA, sampleA.size() + countA * suffix);
+  result.ranksB.reserve(n - countA, sampleB.size() + (n - countA) * suffix);
+  result.sortedA.reserve(countA);
+  result.sortedB.reserve(n - countA);
+  std::string entry;
+  std::size_t first = 0;
+  while (first < n) {
+    const double number = lines.numbers[order[first]];
+    std::size_t last = first;
+    while (last + 1 < n && lines.numbers[order[last + 1]] == number) ++last;
+    const long long doubled = DoubledRank(first, last);
+    if (last > first) result.ties.push_back({static_cast<long long>(last - first + 1), doubled});
+    const std::string rank = " : " + FormatNumber(static_cast<double>(doubled) / 2.0);
+    for (std::size_t k = first; k <= last; ++k) {
+      const std::size_t line = order[k];
+      const bool inA = line < countA;
+      entry.assign(LineAt(inA ? sampleA : sampleB, lines.starts[line]))
+          .append(inA ? " : A" : " : B")
+          .append(rank);
+      result.combined.push_back(entry);
+      (inA ? result.ranksA : result.ranksB).push_back(entry);
+      (inA ? result.sortedA : result.sortedB).push_back(number);
+      (inA ? result.doubledRankSumA : result.doubledRankSumB) += doubled;
+    }
+    first = last + 1;
+  }
+}
+
+}  // namespace
+
+std::string SignificanceText(long long countA, long long countB, std::string_view uText) {
+  return VerdictOf(ShownDeviate(countA, countB, uText));
 }
 
 TestResult ComputeTest(std::string_view sampleA, std::string_view sampleB) {
   TestResult result;
-  // Room for every entry at once: the list is never copied to grow.
-  const auto lines =
-      static_cast<std::size_t>(CountSampleEntries(sampleA) + CountSampleEntries(sampleB));
-  result.combined.reserve(lines, sampleA.size() + sampleB.size() + 4 * lines);
-  result.countA = AddSampleEntries(sampleA, " : A", result.combined);
-  result.countB = AddSampleEntries(sampleB, " : B", result.combined);
   {
-    // The numbers go as soon as the ranks are written.
-    const std::vector<double> numbers = SortEntries(result.combined);
-    RankEntries(result.combined, numbers);
+    Lines lines;
+    const auto count =
+        static_cast<std::size_t>(CountSampleEntries(sampleA) + CountSampleEntries(sampleB));
+    lines.starts.reserve(count);
+    lines.numbers.reserve(count);
+    ReadLines(sampleA, 'A', lines, result);
+    result.countA = static_cast<long long>(lines.numbers.size());
+    ReadLines(sampleB, 'B', lines, result);
+    result.countB = static_cast<long long>(lines.numbers.size()) - result.countA;
+    // 32-bit positions halve the work arrays; lists beyond that use 64 bits.
+    if (count < std::numeric_limits<std::uint32_t>::max()) {
+      RankInOrder<std::uint32_t>(sampleA, sampleB, lines, result);
+    } else {
+      RankInOrder<std::uint64_t>(sampleA, sampleB, lines, result);
+    }
   }
-
-  result.rankSumA = SumSampleRanks(result.combined, 'A', result.ranksA);
-  result.rankSumB = SumSampleRanks(result.combined, 'B', result.ranksB);
+  result.rankSumA = static_cast<double>(result.doubledRankSumA) / 2.0;
+  result.rankSumB = static_cast<double>(result.doubledRankSumB) / 2.0;
   result.uA = UStatistic(result.countA, result.countB, result.rankSumA);
   result.uB = UStatistic(result.countB, result.countA, result.rankSumB);
   result.uText = FormatNumber(result.uA > result.uB ? result.uB : result.uA);
-  result.verdict = SignificanceText(result.countA, result.countB, result.uText);
+  result.deviate = ShownDeviate(result.countA, result.countB, result.uText);
+  result.verdict = VerdictOf(result.deviate);
   return result;
 }
 

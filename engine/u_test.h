@@ -5,8 +5,10 @@
 // user types: one value per line. Every number travels as text, read with
 // ReadNumber and written with FormatNumber.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/entry_list.h"
 #include "engine/estimates.h"
@@ -17,7 +19,19 @@
 
 namespace mwu {
 
-// Everything one computation shows.
+// A value text that was not read as the user typed it (see CheckReading).
+struct UnreadLine {
+  char sample;       // 'A' or 'B'
+  long long line;    // from 1
+  std::string text;  // the line as typed, its first kUnreadTextKept bytes
+  double value;      // what was read
+};
+inline constexpr std::size_t kUnreadTextKept = 256;
+inline constexpr std::size_t kUnreadLinesKept = 3;
+
+// Everything one computation shows, and what it read, as numbers: every
+// statistic beyond the shown texts is found from those numbers, never from
+// the texts.
 struct TestResult {
   EntryList combined, ranksA, ranksB;  // ranked entries: all, then by sample
   long long countA = 0, countB = 0;    // sample sizes nA and nB
@@ -25,6 +39,24 @@ struct TestResult {
   std::string uText;    // FormatNumber of the smaller U; of U(A) on a tie
   std::string verdict;  // "Consult a Statistical Table", or the deviate line,
                         // CR LF, and for |z| > 1.96 the significance line
+  // The deviate the verdict shows (rounded to two decimals), for samples of
+  // 20 or more.
+  std::optional<double> deviate;
+
+  // Each sample's values as read, ascending.
+  std::vector<double> sortedA, sortedB;
+  // The runs of two or more equal values in the combined ranking, in
+  // ascending order: how many share each and their doubled rank. Every
+  // other value stands alone at its place.
+  std::vector<TieRun> ties;
+  long long doubledRankSumA = 0, doubledRankSumB = 0;
+
+  // Values not read as typed: how many in each sample, whether a sample has
+  // no line with anything but blanks and tabs, and the first few (sample A's
+  // first), with their line numbers.
+  long long unreadA = 0, unreadB = 0;
+  bool blankA = true, blankB = true;
+  std::vector<UnreadLine> firstUnread;
 };
 
 // Appends to `ranks` every entry of the ranked list `combined` that belongs
@@ -34,8 +66,18 @@ struct TestResult {
 // or "B" never puts an entry into the wrong sample.
 double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks);
 
+// The two-sided 5 % point: a rounded deviate larger than this in size is
+// significant.
+inline constexpr double kCriticalDeviate = 1.96;
+
 // Rounds a deviate to two decimals, halves towards plus infinity.
 [[nodiscard]] double RoundDeviate(double z);
+
+// The deviate of U for samples of nA and nB values whose U statistic is
+// shown as `uText`, rounded to two decimals (no tie or continuity
+// correction); nothing below 20 values in either sample.
+[[nodiscard]] std::optional<double> ShownDeviate(long long countA, long long countB,
+                                                 std::string_view uText);
 
 // The significance text for samples of nA and nB values whose U statistic is
 // shown as `uText`: below 20 values in either sample, "Consult a Statistical
@@ -46,7 +88,10 @@ double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks);
                                            std::string_view uText);
 
 // The whole test on the text of sample A and the text of sample B. Keeps no
-// state, never fails: text that holds no number reads as 0.
+// state, never fails: text that holds no number reads as 0. Reads every
+// value once: the entries, ranks, sums and texts it shows are those that
+// AddSampleEntries, SortEntries, RankEntries and SumSampleRanks give, and
+// the numbers it keeps are those that they read.
 [[nodiscard]] TestResult ComputeTest(std::string_view sampleA, std::string_view sampleB);
 
 }  // namespace mwu

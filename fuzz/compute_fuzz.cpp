@@ -4,6 +4,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(r.uA + r.uB == static_cast<double>(nA) * static_cast<double>(nB));
   FUZZ_CHECK(r.uText == mwu::FormatNumber(r.uA > r.uB ? r.uB : r.uA));
 
-  if (n <= 300) FUZZ_CHECK(r.combined == mwu::reference::LiteralCombined(a, b));
+  // The numbers kept beside the texts: each sample's, ascending, and the
+  // ranks of their runs, as the entries show them.
+  FUZZ_CHECK(r.sortedA.size() == static_cast<std::size_t>(nA));
+  FUZZ_CHECK(r.sortedB.size() == static_cast<std::size_t>(nB));
+  FUZZ_CHECK(std::is_sorted(r.sortedA.begin(), r.sortedA.end()));
+  FUZZ_CHECK(std::is_sorted(r.sortedB.begin(), r.sortedB.end()));
+  std::size_t at = 0;
+  for (const mwu::TieRun& run : mwu::AllRuns(r.ties, nA + nB)) {
+    for (long long k = 0; k < run.size; ++k, ++at) {
+      FUZZ_CHECK(RankOf(r.combined[at]) * 2 == static_cast<double>(run.doubledRank));
+    }
+  }
+  FUZZ_CHECK(at == n);
+
+  if (n <= 300) {
+    FUZZ_CHECK(r.combined == mwu::reference::LiteralCombined(a, b));
+    mwu::EntryList ranksA;
+    mwu::EntryList ranksB;
+    FUZZ_CHECK(mwu::SumSampleRanks(r.combined, 'A', ranksA) == r.rankSumA);
+    FUZZ_CHECK(mwu::SumSampleRanks(r.combined, 'B', ranksB) == r.rankSumB);
+    FUZZ_CHECK(ranksA == r.ranksA && ranksB == r.ranksB);
+  }
   return 0;
 }

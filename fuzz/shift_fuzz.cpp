@@ -7,7 +7,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -65,5 +67,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(shift.has_value());
   FUZZ_CHECK(shift->lower <= shift->shift && shift->shift <= shift->upper);
   FUZZ_CHECK(a.front() - b.back() <= shift->lower && shift->upper <= a.back() - b.front());
+
+  // One value read as infinity is one infinitely far value: every figure is
+  // what a far finite value gives, or infinite where that one decides it.
+  constexpr double kFar = 1e300;
+  const bool inA = input.ConsumeBool();
+  const bool up = input.ConsumeBool();
+  auto with = [&](const std::vector<double>& x, bool here, double value) {
+    std::vector<double> out = x;
+    if (here) out.insert(up ? out.end() : out.begin(), up ? value : -value);
+    return out;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto infinite = mwu::HodgesLehmannShift(with(a, inA, inf), with(b, !inA, inf));
+  const auto far = mwu::HodgesLehmannShift(with(a, inA, kFar), with(b, !inA, kFar));
+  FUZZ_CHECK(infinite.has_value() && far.has_value());
+  for (const auto& [got, expected] :
+       {std::pair{infinite->shift, far->shift}, std::pair{infinite->lower, far->lower},
+        std::pair{infinite->upper, far->upper}}) {
+    if (std::fabs(expected) > kFar / 4) {
+      FUZZ_CHECK(got == (expected > 0 ? inf : -inf));
+    } else {
+      FUZZ_CHECK(got == expected);
+    }
+  }
   return 0;
 }

@@ -71,8 +71,7 @@ std::string Quoted(std::string_view value) {
   return out + "\"";
 }
 
-std::string ReadValue(std::string_view value) {
-  const double number = ReadNumber(value);
+std::string ReadValue(double number) {
   if (std::isinf(number)) return number > 0 ? "infinity" : "minus infinity";
   std::string text = FormatNumber(number);
   if (text.front() == ' ') text.erase(0, 1);
@@ -89,7 +88,7 @@ std::string ReadingNote(std::string_view valueText) {
   using Kind = Reading::Kind;
   const Reading reading = CheckReading(valueText);
   if (reading.kind == Kind::AsTyped) return {};
-  const std::string read = "Read as " + ReadValue(valueText) + ": ";
+  const std::string read = "Read as " + ReadValue(reading.value) + ": ";
   switch (reading.kind) {
     case Kind::Empty:
       return read + "the line is empty";
@@ -127,42 +126,34 @@ Colour MisreadColour(Colour background) {
   return lightness >= 128 ? Colour{176, 58, 0} : Colour{255, 169, 77};
 }
 
-UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB) {
-  constexpr std::size_t kListed = 3;
+UnreadValues FindUnreadValues(const TestResult& result) {
   UnreadValues unread;
-  std::vector<std::string> listed;
-  auto check = [&](std::string_view sample, char tag, long long& count, bool& empty) {
-    long long line = 0;
-    ForEachSampleLine(sample, [&](std::string_view value) {
-      ++line;
-      const Reading reading = CheckReading(value);
-      if (reading.kind != Reading::Kind::Empty) empty = false;
-      if (reading.kind == Reading::Kind::AsTyped) return;
-      ++count;
-      if (listed.size() < kListed) {
-        const std::string what = reading.kind == Reading::Kind::Empty ? "empty" : Quoted(value);
-        listed.push_back(std::string("sample ") + tag + " line " + std::to_string(line) + " (" +
-                         what + ", read as " + ReadValue(value) + ")");
-      }
-    });
-  };
-  check(sampleA, 'A', unread.countA, unread.emptyA);
-  check(sampleB, 'B', unread.countB, unread.emptyB);
+  unread.countA = result.unreadA;
+  unread.countB = result.unreadB;
+  unread.emptyA = result.blankA;
+  unread.emptyB = result.blankB;
   const long long total = unread.countA + unread.countB;
   if (total == 0) return unread;
   unread.summary = Plural(total, "value", "values") + " not read as typed: ";
-  for (std::size_t i = 0; i < listed.size(); ++i) unread.summary += (i ? ", " : "") + listed[i];
-  if (total > static_cast<long long>(listed.size())) {
-    unread.summary +=
-        ", and " + std::to_string(total - static_cast<long long>(listed.size())) + " more";
+  for (std::size_t i = 0; i < result.firstUnread.size(); ++i) {
+    const UnreadLine& line = result.firstUnread[i];
+    const bool empty = CheckReading(line.text).kind == Reading::Kind::Empty;
+    unread.summary += (i ? ", " : "") + std::string("sample ") + line.sample + " line " +
+                      std::to_string(line.line) + " (" + (empty ? "empty" : Quoted(line.text)) +
+                      ", read as " + ReadValue(line.value) + ")";
   }
+  const auto listed = static_cast<long long>(result.firstUnread.size());
+  if (total > listed) unread.summary += ", and " + std::to_string(total - listed) + " more";
   return unread;
 }
 
 namespace {
 
-// The shortest text that reads back to the same double.
+// The shortest text that reads back to the same double; an infinity as the
+// boxes write it ("Inf", "-Inf"), and an undefined figure (NaN) as "-".
 std::string Shortest(double value) {
+  if (std::isnan(value)) return "-";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
   char text[32];
   const auto end = std::to_chars(text, text + sizeof(text), value);
   return {text, end.ptr};
@@ -186,7 +177,7 @@ std::string PTold(double p) {
 
 }  // namespace
 
-Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::string_view sampleB) {
+Findings FindingsOf(const TestResult& result) {
   Findings f;
   f.countA = result.countA;
   f.countB = result.countB;
@@ -194,34 +185,26 @@ Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::str
   f.rankSumB = result.rankSumB;
   f.uA = result.uA;
   f.uB = result.uB;
-  f.u = ReadNumber(result.uText);
-  // Samples of 20 or more: "Standard Normal Deviate = -5.41", and a second
-  // line when that is significant.
-  constexpr std::string_view kDeviate = "Standard Normal Deviate = ";
-  if (result.verdict.rfind(kDeviate, 0) == 0) {
-    f.deviate = result.verdict.substr(kDeviate.size(), result.verdict.find('\r') - kDeviate.size());
-    if (!f.deviate.empty() && f.deviate.front() == ' ') f.deviate.erase(0, 1);
-    f.verdictSignificant = result.verdict.find("significant") != std::string::npos;
+  f.u = std::min(result.uA, result.uB);
+  if (result.deviate) {
+    f.deviate = FormatNumber(*result.deviate);
+    if (f.deviate.front() == ' ') f.deviate.erase(0, 1);
+    f.verdictSignificant = std::fabs(*result.deviate) > kCriticalDeviate;
   }
   const TestPValues p = PValuesOf(result);
   f.twoSided = p.twoSided;
   f.oneSided = p.oneSided;
   f.ties = p.ties;
   f.effects = EffectSizesOf(result);
-  f.unread = FindUnreadValues(sampleA, sampleB);
-  // Each sample's numbers are read once and sorted once, for its median and
-  // for the shift. Without the memory for them, the test's own results still
-  // stand, and these are reported as not found.
+  f.unread = FindUnreadValues(result);
+  f.medianA = Median(result.sortedA);
+  f.medianB = Median(result.sortedB);
+  // The shift's work space is the one thing here that takes memory in
+  // proportion to the samples: without it, the test's own results still
+  // stand, and the shift is reported as not found.
   try {
-    std::vector<double> a = ReadSampleNumbers(sampleA);
-    std::vector<double> b = ReadSampleNumbers(sampleB);
-    SortAscending(a);
-    SortAscending(b);
-    f.medianA = Median(a);
-    f.medianB = Median(b);
-    f.shift = HodgesLehmannShift(std::move(a), std::move(b));
+    f.shift = HodgesLehmannShift(result.sortedA, result.sortedB);
   } catch (const std::bad_alloc&) {
-    f.medianA = f.medianB = std::nullopt;
     f.shift = std::nullopt;
   }
   return f;

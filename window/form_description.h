@@ -167,9 +167,8 @@ std::string_view EntryValue(std::string_view entry);
 // dark list.
 Colour MisreadColour(Colour background);
 
-// The values of the two samples that were not read as typed, found line by
-// line as the entries are made: one pass over the texts, at the speed of
-// reading them.
+// The values of the two samples that were not read as typed, as the test's
+// one reading of the texts found them.
 struct UnreadValues {
   long long countA = 0;
   long long countB = 0;
@@ -179,7 +178,7 @@ struct UnreadValues {
   // the first few with 1-based line numbers; empty when there are none.
   std::string summary;
 };
-UnreadValues FindUnreadValues(std::string_view sampleA, std::string_view sampleB);
+UnreadValues FindUnreadValues(const TestResult& result);
 
 // What copying list rows puts on the clipboard: the entries of the rows in
 // `ranges` (first and last row of each, in any order, overlaps allowed), each
@@ -198,21 +197,21 @@ std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges);
 // Everything a computed test reports beyond its boxes' figures, found once
 // when COMPUTE is pressed: the medians, the P values, the Hodges-Lehmann
 // shift with its interval, the effect sizes and the values not read as
-// typed. `sampleA` and `sampleB` are the texts the result was computed from.
+// typed; all from the numbers the test read, none from its texts.
 struct Findings {
   long long countA = 0, countB = 0;
   double rankSumA = 0, rankSumB = 0, uA = 0, uB = 0, u = 0;
   std::optional<double> medianA, medianB;
   std::string deviate;              // as the verdict shows it; empty when it shows none
   bool verdictSignificant = false;  // the verdict says "significant"
-  bool ties = false;  // two or more values share a rank (looked for beside an exact P)
+  bool ties = false;                // two or more values share a rank
   std::optional<PValue> twoSided;
   std::optional<OneSidedP> oneSided;
   std::optional<ShiftEstimate> shift;
   std::optional<EffectSizes> effects;
   UnreadValues unread;
 };
-Findings FindingsOf(const TestResult& result, std::string_view sampleA, std::string_view sampleB);
+Findings FindingsOf(const TestResult& result);
 
 // The verdict box's tooltip and accessible description, one statement a line:
 // - the two-sided P value, exact where it can be counted ("Exact two-sided

@@ -29,13 +29,15 @@ std::vector<double> Range(int from, int to) {
   return values;
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 // R's permeability example from ?wilcox.test.
 const std::vector<double> kX{0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
 const std::vector<double> kY{1.15, 0.88, 0.90, 0.74, 1.21};
 
 TEST(Median, MiddleValueOrMeanOfTheTwo) {
-  EXPECT_EQ(Median(ReadSampleNumbers("3\r\n1\r\n2\r\n10")), 2.5);
-  EXPECT_EQ(Median(ReadSampleNumbers("7\r\n1,5\r\n")), 4);  // "1,5" reads as 1
+  EXPECT_EQ(Median(ComputeTest("3\r\n1\r\n2\r\n10", "").sortedA), 2.5);
+  EXPECT_EQ(Median(ComputeTest("", "7\r\n1,5\r\n").sortedB), 4);  // "1,5" reads as 1
   EXPECT_EQ(Median(Range(1, 20)), 10.5);
   EXPECT_FALSE(Median({}).has_value());
 }
@@ -97,7 +99,11 @@ class ShiftTest : public testing::TestWithParam<ShiftCase> {};
 
 TEST_P(ShiftTest, MedianDifferenceAndInterval) {
   const ShiftCase& c = GetParam();
-  const auto e = HodgesLehmannShift(c.a, c.b);
+  std::vector<double> a = c.a;
+  std::vector<double> b = c.b;
+  SortAscending(a);
+  SortAscending(b);
+  const auto e = HodgesLehmannShift(a, b);
   ASSERT_TRUE(e.has_value());
   EXPECT_NEAR(e->shift, c.shift, 1e-12);
   EXPECT_NEAR(e->lower, c.lower, 1e-12);
@@ -160,12 +166,56 @@ INSTANTIATE_TEST_SUITE_P(
         //    s <- sqrt(nm / 12 * (20022 - sum(t^3 - t) / (20021 * 20020)))
         //    q <- ceiling(nm / 2 - 0.5 - 1.959964 * s); c(median(d), d[q], d[nm + 1 - q])  # 3 2 3
         ShiftCase{"TwoValuesOfA", Modular(20001, 1, 2, 3), std::vector<double>(20, 1), 3, 2, 3,
-                  false}),
+                  false},
+        // A value read as infinity is one far value: R cannot take Inf here,
+        // so 1e308 stands in for it.
+        // R: x <- c(1.5, 3.2, 4.8, 6.1, 2.7, 9.9, 0.4, 5.3, 7.7, 1e308)
+        //    y <- c(2.0, 3.9, 5.5, 7.3, 8.4, 6.6, 1.1, 4.2, 9.1, 2.6)
+        //    r <- wilcox.test(x, y, conf.int = TRUE); r$estimate; r$conf.int
+        ShiftCase{"OneInfinity",
+                  {1.5, 3.2, 4.8, 6.1, 2.7, 9.9, 0.4, 5.3, 7.7, kInf},
+                  {2.0, 3.9, 5.5, 7.3, 8.4, 6.6, 1.1, 4.2, 9.1, 2.6},
+                  0.25,
+                  -3.1,
+                  3.7,
+                  true},
+        // R: r <- wilcox.test(-x, -y, conf.int = TRUE); r$estimate; r$conf.int
+        ShiftCase{"OneMinusInfinity",
+                  {-1.5, -3.2, -4.8, -6.1, -2.7, -9.9, -0.4, -5.3, -7.7, -kInf},
+                  {-2.0, -3.9, -5.5, -7.3, -8.4, -6.6, -1.1, -4.2, -9.1, -2.6},
+                  -0.25,
+                  -3.7,
+                  3.1,
+                  true}),
     [](const testing::TestParamInfo<ShiftCase>& info) { return info.param.name; });
 
-TEST(HodgesLehmann, NothingForAnEmptyOrInfiniteSample) {
-  EXPECT_FALSE(HodgesLehmannShift({}, {1}).has_value());
-  EXPECT_FALSE(HodgesLehmannShift({1, INFINITY}, {1}).has_value());
+TEST(HodgesLehmann, NothingForAnEmptySample) {
+  EXPECT_FALSE(HodgesLehmannShift({}, std::vector<double>{1}).has_value());
+}
+
+// Infinite minus infinite is undefined: a figure is undefined (NaN) only
+// where such differences could move it. Counted by hand over the sorted
+// differences.
+TEST(HodgesLehmann, UndefinedOnlyWhereInfinityMinusInfinityDecides) {
+  // 1 - Inf, 2 - Inf, then Inf - Inf: the largest is undefined.
+  auto e = HodgesLehmannShift(std::vector<double>{1, 2, kInf}, std::vector<double>{kInf});
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->shift, -kInf);
+  EXPECT_EQ(e->lower, -kInf);
+  EXPECT_TRUE(std::isnan(e->upper));
+  e = HodgesLehmannShift(std::vector<double>{kInf}, std::vector<double>{kInf});
+  EXPECT_TRUE(std::isnan(e->shift));
+  // {1, 2, 3, Inf} - {1, 2, 3, Inf}: three differences of -Inf, the nine
+  // finite ones (-2 -1 -1 0 0 0 1 1 2) and the undefined one, three of
+  // Inf. The 8th and 9th are 0 wherever the undefined one stands.
+  const std::vector<double> both{1, 2, 3, kInf};
+  e = HodgesLehmannShift(both, both);
+  EXPECT_EQ(e->shift, 0);
+  // -Inf and Inf in the middle: their mean is undefined.
+  e = HodgesLehmannShift(std::vector<double>{-kInf, kInf}, std::vector<double>{0});
+  EXPECT_TRUE(std::isnan(e->shift));
+  EXPECT_EQ(e->lower, -kInf);
+  EXPECT_EQ(e->upper, kInf);
 }
 
 // The selection against sorting every difference: random samples up to a

@@ -222,6 +222,38 @@ TEST(ComputeTest, AgreesWithIndependentRankSums) {
     } else {
       EXPECT_EQ(r.verdict, kTable);
     }
+
+    // The numbers kept beside the texts: each sample sorted, and the runs
+    // of equal values with their shared ranks.
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(r.sortedA, a);
+    EXPECT_EQ(r.sortedB, b);
+    const std::vector<TieRun> runs = AllRuns(r.ties, r.countA + r.countB);
+    std::size_t at = 0;
+    for (const TieRun& run : runs) {
+      ASSERT_LT(at, sorted.size());
+      EXPECT_EQ(static_cast<double>(run.doubledRank) / 2, rank_of(sorted[at]));
+      at += static_cast<std::size_t>(run.size);
+    }
+    EXPECT_EQ(at, sorted.size());
+
+    // The lists and texts are those of the step-by-step procedure: entries
+    // made, sorted, ranked, and each sample's read back from the ranks.
+    if (sorted.size() <= 200) {
+      EntryList combined;
+      AddSampleEntries(textA, " : A", combined);
+      AddSampleEntries(textB, " : B", combined);
+      RankEntries(combined, SortEntries(combined));
+      EntryList ranksA;
+      EntryList ranksB;
+      EXPECT_EQ(SumSampleRanks(combined, 'A', ranksA), r.rankSumA);
+      EXPECT_EQ(SumSampleRanks(combined, 'B', ranksB), r.rankSumB);
+      EXPECT_EQ(r.combined, combined);
+      EXPECT_EQ(r.ranksA, ranksA);
+      EXPECT_EQ(r.ranksB, ranksB);
+      EXPECT_EQ(r.verdict, SignificanceText(r.countA, r.countB, r.uText));
+    }
   }
 }
 

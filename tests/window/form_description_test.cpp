@@ -68,18 +68,19 @@ TEST(EntryValue, IsTheEntryWithoutTagAndRank) {
 // Line numbers count the sample box's lines from 1; the first three are
 // named, the rest counted.
 TEST(FindUnreadValues, NamesTheFirstFewByLine) {
-  const auto unread = FindUnreadValues("3\r\n1,5\r\n\r\n7\r\n", "Weight\r\n2\r\nn/a\r\nx");
+  const auto unread =
+      FindUnreadValues(mwu::ComputeTest("3\r\n1,5\r\n\r\n7\r\n", "Weight\r\n2\r\nn/a\r\nx"));
   EXPECT_EQ(unread.countA, 2);
   EXPECT_EQ(unread.countB, 3);
   EXPECT_FALSE(unread.emptyA);
   EXPECT_EQ(unread.summary,
             "5 values not read as typed: sample A line 2 (\"1,5\", read as 1), sample A line 3 "
             "(empty, read as 0), sample B line 1 (\"Weight\", read as 0), and 2 more");
-  EXPECT_EQ(FindUnreadValues("1\r\n2", "3").summary, "");
+  EXPECT_EQ(FindUnreadValues(mwu::ComputeTest("1\r\n2", "3")).summary, "");
 }
 
 std::string Note(const std::string& a, const std::string& b) {
-  return VerdictNote(FindingsOf(mwu::ComputeTest(a, b), a, b));
+  return VerdictNote(FindingsOf(mwu::ComputeTest(a, b)));
 }
 
 // A sample with no value, or only empty lines, is named in place of the P
@@ -125,7 +126,7 @@ TEST(VerdictNote, ExplainsWhenTheExactPAndTheVerdictDisagree) {
   // R: coin::pvalue(coin::wilcox_test(x ~ g, data = data.frame(x = c(rep(1, 20), rep(0, 7),
   //      rep(1, 13)), g = factor(rep(c("A", "B"), each = 20))), distribution = "exact"))
   //    # 0.008316; with alternative = "less" 1, with "greater" 0.004158
-  EXPECT_EQ(VerdictNote(FindingsOf(result, a, b)),
+  EXPECT_EQ(VerdictNote(FindingsOf(result)),
             "Exact two-sided P = 0.008316 (ties included): significant at P <= 0.05\n"
             "One-sided P, A smaller = 1.000; A larger = 0.004158\n"
             "The exact P is significant where the verdict, from the deviate, is not: the standard "
@@ -191,7 +192,7 @@ namespace {
 TEST(Report, TheTypicalRunRowForRow) {
   const std::string a = Column(1, 20);
   const std::string b = Column(21, 40);
-  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest(a, b), a, b));
+  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest(a, b)));
   EXPECT_EQ(mwu::form::ReportText(rows),
             "Mann-Whitney U test\tSample A\tSample B\n"
             "Count\t20\t20\n"
@@ -212,14 +213,14 @@ TEST(Report, TheTypicalRunRowForRow) {
   EXPECT_EQ(
       html.find("<table>\n<tr><th>Mann-Whitney U test</th><th>Sample A</th><th>Sample B</th>"), 0U);
   EXPECT_NE(html.find("<tr><td>Probability A &gt; B</td><td>0.000</td></tr>"), std::string::npos);
-  EXPECT_EQ(mwu::form::UNote(FindingsOf(mwu::ComputeTest(a, b), a, b)),
+  EXPECT_EQ(mwu::form::UNote(FindingsOf(mwu::ComputeTest(a, b))),
             "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "
             "CI -24 to -16 (exact)");
 }
 
 // Small samples and an empty one: no deviate, no figures that do not exist.
 TEST(Report, WhatDoesNotExistIsADash) {
-  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest("1\r\n2", ""), "1\r\n2", ""));
+  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest("1\r\n2", "")));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"Median", "1.5", "-"}));
   EXPECT_EQ(rows[6], (std::vector<std::string>{"Standard normal deviate", "-"}));
   EXPECT_EQ(rows[7], (std::vector<std::string>{"Two-sided P", "-", "-"}));

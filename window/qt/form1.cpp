@@ -330,7 +330,7 @@ void Form1::compute() {
   mwu::TestResult result = mwu::ComputeTest(sampleA, sampleB);
 
   const auto shown = form::ShownResult(result);
-  const form::Findings findings = form::FindingsOf(result, sampleA, sampleB);
+  const form::Findings findings = form::FindingsOf(result);
   const QString p = FromUtf8(form::VerdictNote(findings));
   mwu::EntryList* entries[] = {&result.combined, &result.ranksA, &result.ranksB};
   for (std::size_t i = 0; i < lists_.size(); ++i) {

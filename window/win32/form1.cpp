@@ -592,7 +592,7 @@ void Form1::compute() {
   const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
   TestResult result = ComputeTest(sampleA, sampleB);
   const auto shown = form::ShownResult(result);
-  const form::Findings findings = form::FindingsOf(result, sampleA, sampleB);
+  const form::Findings findings = form::FindingsOf(result);
   const std::wstring p = WithCrLf(Widen(form::VerdictNote(findings)));
   const std::string uNote = form::UNote(findings);
   entries_ = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
