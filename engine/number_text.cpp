@@ -222,13 +222,13 @@ std::string FormatNumber(double value) {
       std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
   (void)error;  // 40 bytes always hold 15 digits and a three-digit exponent
   std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
-  std::size_t e_pos = sci.find('e');
+  std::size_t ePos = sci.find('e');
   int exponent = 0;
-  std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+  std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
                   exponent);
   std::string digits;
   digits.push_back(sci[0]);
-  digits.append(sci.substr(2, e_pos - 2));
+  digits.append(sci.substr(2, ePos - 2));
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   if (exponent >= 15 || exponent < -4) {
@@ -250,14 +250,14 @@ std::string FormatNumber(double value) {
     out += digits;
     return out;
   }
-  auto int_digits = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= int_digits) {
+  auto intDigits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= intDigits) {
     out += digits;
-    out.append(int_digits - digits.size(), '0');
+    out.append(intDigits - digits.size(), '0');
   } else {
-    out.append(digits, 0, int_digits);
+    out.append(digits, 0, intDigits);
     out.push_back('.');
-    out.append(digits, int_digits);
+    out.append(digits, intDigits);
   }
   return out;
 }

@@ -19,20 +19,20 @@ class FenwickView {
  public:
   FenwickView(Index* data, Index size) : data_(data), size_(size) {}
 
-  void Increment(Index index) {  // 0-based
+  void increment(Index index) {  // 0-based
     for (Index i = index + 1; i <= size_; i += i & (~i + 1)) ++data_[i];
   }
-  void Decrement(Index index) {
+  void decrement(Index index) {
     for (Index i = index + 1; i <= size_; i += i & (~i + 1)) --data_[i];
   }
   // Sum of the counters before `index`.
-  [[nodiscard]] Index PrefixBefore(Index index) const {
+  [[nodiscard]] Index prefixBefore(Index index) const {
     Index sum = 0;
     for (Index i = index; i > 0; i -= i & (~i + 1)) sum += data_[i];
     return sum;
   }
   // The 0-based index of the counter that holds the (k+1)-th unit.
-  [[nodiscard]] Index FindKth(Index k) const {
+  [[nodiscard]] Index findKth(Index k) const {
     Index pos = 0;
     for (Index step = std::bit_floor(size_); step > 0; step >>= 1) {
       if (pos + step <= size_ && data_[pos + step] <= k) {
@@ -43,7 +43,7 @@ class FenwickView {
     return pos;
   }
   // Sets every counter to 1.
-  void FillOnes() {
+  void fillOnes() {
     for (Index i = 1; i <= size_; ++i) data_[i] = i & (~i + 1);
   }
 
@@ -60,13 +60,13 @@ class DistinctNumbers {
   static constexpr Index kNone = std::numeric_limits<Index>::max();
 
   // The id of `key`, given a new one when it is first seen.
-  Index IdOf(double key) {
-    const std::uint64_t bits = Bits(key);
-    std::size_t at = Find(bits);
+  Index idOf(double key) {
+    const std::uint64_t bits = bitsOf(key);
+    std::size_t at = find(bits);
     if (ids_[at] == kNone) {
       if (2 * (values_.size() + 1) > ids_.size()) {  // keep the table half empty
-        Grow();
-        at = Find(bits);
+        grow();
+        at = find(bits);
       }
       bits_[at] = bits;
       ids_[at] = static_cast<Index>(values_.size());
@@ -75,17 +75,17 @@ class DistinctNumbers {
     return ids_[at];
   }
   // The id of a number that was seen.
-  [[nodiscard]] Index Known(double key) const { return ids_[Find(Bits(key))]; }
-  [[nodiscard]] const std::vector<double>& Values() const { return values_; }
+  [[nodiscard]] Index known(double key) const { return ids_[find(bitsOf(key))]; }
+  [[nodiscard]] const std::vector<double>& values() const { return values_; }
 
  private:
-  static std::uint64_t Bits(double key) {
+  static std::uint64_t bitsOf(double key) {
     return std::bit_cast<std::uint64_t>(key == 0.0 ? 0.0 : key);
   }
 
   // The slot that holds `bits`, or the empty slot where it belongs. Ids and
   // patterns are kept apart: a probe mostly reads only the smaller id array.
-  [[nodiscard]] std::size_t Find(std::uint64_t bits) const {
+  [[nodiscard]] std::size_t find(std::uint64_t bits) const {
     // splitmix64's finaliser: every bit of a double's pattern reaches the slot.
     std::uint64_t h = bits;
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -96,16 +96,16 @@ class DistinctNumbers {
     return at;
   }
 
-  void Grow() {
-    std::vector<std::uint64_t> old_bits(bits_.size() * 2);
-    std::vector<Index> old_ids(ids_.size() * 2, kNone);
-    old_bits.swap(bits_);
-    old_ids.swap(ids_);
-    for (std::size_t s = 0; s < old_ids.size(); ++s) {
-      if (old_ids[s] == kNone) continue;
-      const std::size_t at = Find(old_bits[s]);
-      bits_[at] = old_bits[s];
-      ids_[at] = old_ids[s];
+  void grow() {
+    std::vector<std::uint64_t> oldBits(bits_.size() * 2);
+    std::vector<Index> oldIds(ids_.size() * 2, kNone);
+    oldBits.swap(bits_);
+    oldIds.swap(ids_);
+    for (std::size_t s = 0; s < oldIds.size(); ++s) {
+      if (oldIds[s] == kNone) continue;
+      const std::size_t at = find(oldBits[s]);
+      bits_[at] = oldBits[s];
+      ids_[at] = oldIds[s];
     }
   }
 
@@ -118,24 +118,24 @@ class DistinctNumbers {
 // returns each key's number. The hash finds the distinct values in one pass,
 // so only they are sorted.
 template <typename Index>
-std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinct_count) {
+std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinctCount) {
   DistinctNumbers<Index> numbers;
   std::vector<Index> ids(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = numbers.IdOf(keys[i]);
+  for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = numbers.idOf(keys[i]);
 
   // Data often arrives sorted; a descending column needs only reversing.
-  std::vector<double> ascending = numbers.Values();
+  std::vector<double> ascending = numbers.values();
   if (std::is_sorted(ascending.rbegin(), ascending.rend())) {
     std::reverse(ascending.begin(), ascending.end());
   } else {
     std::sort(ascending.begin(), ascending.end());
   }
-  std::vector<Index> rank_of(ascending.size());
+  std::vector<Index> rankOf(ascending.size());
   for (std::size_t r = 0; r < ascending.size(); ++r) {
-    rank_of[numbers.Known(ascending[r])] = static_cast<Index>(r);
+    rankOf[numbers.known(ascending[r])] = static_cast<Index>(r);
   }
-  for (Index& id : ids) id = rank_of[id];
-  distinct_count = static_cast<Index>(ascending.size());
+  for (Index& id : ids) id = rankOf[id];
+  distinctCount = static_cast<Index>(ascending.size());
   return ids;
 }
 
@@ -150,39 +150,39 @@ template <typename Index>
 std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
   const auto n = static_cast<Index>(keys.size());
   Index queues = 0;
-  const std::vector<Index> queue_of = DistinctRanks(keys, queues);
+  const std::vector<Index> queueOf = DistinctRanks(keys, queues);
 
   // Queue d's entries take slots start[d] .. start[d + 1] - 1 below, in
   // arrival order.
   std::vector<Index> start(queues + 1, 0);
-  for (Index d : queue_of) ++start[d + 1];
+  for (Index d : queueOf) ++start[d + 1];
   for (Index d = 0; d < queues; ++d) start[d + 1] += start[d];
 
   struct Queue {
     Index length = 0;
     Index offset = 0;
-    Index smaller_seen = 0;  // arrivals of smaller numbers up to the last join
+    Index smallerSeen = 0;  // arrivals of smaller numbers up to the last join
   };
   std::vector<Queue> queue;
   queue.resize(queues);
   std::vector<Index> arrived(queues + 1, 0);
   FenwickView<Index> arrivals(arrived.data(), queues);
   std::vector<Index> member(n);
-  std::vector<Index> insert_at(n);
+  std::vector<Index> insertAt(n);
   for (Index i = 0; i < n; ++i) {
-    const Index d = queue_of[i];
+    const Index d = queueOf[i];
     Queue& q = queue[d];
-    const Index smaller = arrivals.PrefixBefore(d);
+    const Index smaller = arrivals.prefixBefore(d);
     if (q.length > 0) {
-      const auto turned = static_cast<std::uint64_t>(q.offset) + (smaller - q.smaller_seen);
+      const auto turned = static_cast<std::uint64_t>(q.offset) + (smaller - q.smallerSeen);
       q.offset = static_cast<Index>(turned % q.length);
     }
     member[start[d] + q.length] = i;
-    insert_at[start[d] + q.length] = q.offset;
+    insertAt[start[d] + q.length] = q.offset;
     ++q.length;
     if (++q.offset == q.length) q.offset = 0;
-    q.smaller_seen = smaller;
-    arrivals.Increment(d);
+    q.smallerSeen = smaller;
+    arrivals.increment(d);
   }
 
   // Short queues replay their inserts directly. Longer ones replay them
@@ -201,7 +201,7 @@ std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
       continue;
     }
     const auto turned = static_cast<Index>(
-        (static_cast<std::uint64_t>(q.offset) + (arrivals.PrefixBefore(d) - q.smaller_seen)) % len);
+        (static_cast<std::uint64_t>(q.offset) + (arrivals.prefixBefore(d) - q.smallerSeen)) % len);
     auto place = [&](Index physical, Index entry) {
       const Index logical = physical >= turned ? physical - turned : physical + len - turned;
       order[base + logical] = entry;
@@ -209,7 +209,7 @@ std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
     if (len <= kDirectReplay) {
       scratch.resize(len);
       for (Index j = 0; j < len; ++j) {
-        Index* const at = scratch.data() + insert_at[base + j];
+        Index* const at = scratch.data() + insertAt[base + j];
         std::copy_backward(at, scratch.data() + j, scratch.data() + j + 1);
         *at = member[base + j];
       }
@@ -218,10 +218,10 @@ std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
     }
     scratch.resize(len + 1);
     FenwickView<Index> slots(scratch.data(), len);
-    slots.FillOnes();
+    slots.fillOnes();
     for (Index j = len; j-- > 0;) {
-      const Index physical = slots.FindKth(insert_at[base + j]);
-      slots.Decrement(physical);
+      const Index physical = slots.findKth(insertAt[base + j]);
+      slots.decrement(physical);
       place(physical, member[base + j]);
     }
   }
@@ -238,14 +238,14 @@ std::vector<double> Reorder(EntryList& entries, const std::vector<double>& keys,
                             const std::vector<Index>& order) {
   EntryList sorted;
   sorted.reserve(entries.size(), entries.bytes());
-  std::vector<double> sorted_keys;
-  sorted_keys.reserve(entries.size());
+  std::vector<double> sortedKeys;
+  sortedKeys.reserve(entries.size());
   for (Index i : order) {
     sorted.push_back(entries[i]);
-    sorted_keys.push_back(keys[i]);
+    sortedKeys.push_back(keys[i]);
   }
   entries = std::move(sorted);
-  return sorted_keys;
+  return sortedKeys;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ extern template std::vector<std::uint64_t> ExchangeSortOrder(std::span<const dou
 // run takes the positions first to last (from 0) of a sorted list, and its
 // rank is the average of first + 1 .. last + 1.
 [[nodiscard]] constexpr long long DoubledRank(std::size_t first, std::size_t last) {
-  return static_cast<long long>(first + last + 2);
+  return static_cast<long long>(first) + static_cast<long long>(last) + 2;
 }
 
 // Appends " : " and the rank (FormatNumber of it) to every entry of a sorted
