@@ -144,32 +144,38 @@ class Candidates {
   }
 
   // One round: two pivots from a sample of the candidates, either side of
-  // where the targets should fall, so that the targets almost always lie
-  // between them, and few candidates do; then one pass that counts the
-  // candidates below and up to them and keeps those between. A larger sample
-  // brings the pivots closer, and so fewer rounds; it costs about as much as
-  // a pass. False when the round could drop nothing.
+  // where the targets should fall, so that the targets mostly lie between
+  // them, and few candidates do; then one pass that counts the candidates
+  // below and up to them and keeps those between (or, when a target lies
+  // outside, at least drops the far side). A larger sample brings the
+  // pivots closer, and so fewer rounds; it costs about as much as a pass.
+  // False when the round could drop nothing.
   bool round(std::uint64_t& first, std::uint64_t& last) {
     const std::size_t samples = std::clamp<std::size_t>(rows_.size() / 4, 1024, 65536);
-    // Random candidates, drawn in order of where they stand (the sums of
-    // exponential gaps are sorted uniform draws), so that one sweep over the
-    // rows finds them all without sorting the draws.
-    std::exponential_distribution<double> gap;
+    // Random candidates, one from each of `samples` equal stretches of the
+    // candidates in their row order: drawn in order of where they stand, so
+    // that one sweep over the rows finds them all without sorting the draws,
+    // and spread more evenly than independent draws (whose spread the
+    // pivots allow for).
     picks_.resize(samples);
-    double sum = 0;
-    for (double& pick : picks_) pick = sum += gap(random_);
-    const double scale = static_cast<double>(total_) / (sum + gap(random_));
+    const double stretch = static_cast<double>(total_) / static_cast<double>(samples);
+    constexpr double kUnit = 0x1p-53;  // 53 random bits as a fraction
+    for (std::size_t s = 0; s < samples; ++s) {
+      picks_[s] = (static_cast<double>(s) + static_cast<double>(random_() >> 11) * kUnit) * stretch;
+    }
     sample_.clear();
     std::size_t at = 0;
     for (const double draw : picks_) {
-      const auto pick = std::min(total_ - 1, static_cast<std::uint64_t>(draw * scale));
+      const auto pick = std::min(total_ - 1, static_cast<std::uint64_t>(draw));
       while (ends_[at] <= pick) ++at;
       const std::uint64_t before = at == 0 ? 0 : ends_[at - 1];
       sample_.push_back(d(rows_[at].i, rows_[at].lo + static_cast<std::size_t>(pick - before)));
     }
     const auto size = static_cast<double>(samples);
     const auto total = static_cast<double>(total_);
-    const double spread = 3 * std::sqrt(size);
+    // About two standard deviations of a sample order statistic's place: a
+    // wider margin costs more rounds than the misses it saves.
+    const double spread = std::sqrt(size);
     auto index = [&](double at) {
       return static_cast<std::ptrdiff_t>(std::clamp(at, 0.0, size - 1));
     };

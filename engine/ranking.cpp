@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -149,6 +150,18 @@ std::vector<Index> DistinctRanks(std::span<const double> keys, Index& distinctCo
 template <typename Index>
 std::vector<Index> ExchangeSortOrder(std::span<const double> keys) {
   const auto n = static_cast<Index>(keys.size());
+  // Data often arrives sorted. Distinct numbers in order, either way, have
+  // one sorted order, whichever sort finds it: no queue turns.
+  if (std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) == keys.end()) {
+    std::vector<Index> order(n);
+    std::iota(order.begin(), order.end(), Index{0});
+    return order;
+  }
+  if (std::adjacent_find(keys.begin(), keys.end(), std::less_equal<>()) == keys.end()) {
+    std::vector<Index> order(n);
+    std::iota(order.rbegin(), order.rend(), Index{0});
+    return order;
+  }
   Index queues = 0;
   const std::vector<Index> queueOf = DistinctRanks(keys, queues);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace mwu {
 namespace {
@@ -116,14 +117,47 @@ std::string_view LineAt(std::string_view sample, std::size_t start) {
   return sample.substr(start, end - start);
 }
 
-// Writes the ranked lists and keeps the numbers, in one walk over the sorted
-// order: each run of equal numbers shares one rank text.
+// Ranks the lines in the order the exchange sort leaves them: first the
+// numbers (each sample sorted, the runs of equal values, the rank sums) and
+// the shift found from them, then the ranked lists. The numbers as read go
+// before the shift's work space is taken, and that goes before the lists take
+// theirs, so that the three never stand in memory together.
 template <typename Index>
-void RankInOrder(std::string_view sampleA, std::string_view sampleB, const Lines& lines,
+void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& lines,
                  TestResult& result) {
   const std::vector<Index> order = ExchangeSortOrder<Index>(lines.numbers);
   const std::size_t n = order.size();
   const auto countA = static_cast<std::size_t>(result.countA);
+  result.sortedA.reserve(countA);
+  result.sortedB.reserve(n - countA);
+  // The lines stand anywhere in the input: each one's number, place and
+  // text are asked for a few entries ahead (the place before the text that
+  // depends on it), so that the walks do not wait for memory at every entry.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t first = 0, last = 0; first < n; first = last + 1) {
+    const double number = lines.numbers[order[first]];
+    last = first;
+    while (last + 1 < n && lines.numbers[order[last + 1]] == number) {
+      ++last;
+      if (last + kAhead < n) __builtin_prefetch(&lines.numbers[order[last + kAhead]]);
+    }
+    if (last + kAhead < n) __builtin_prefetch(&lines.numbers[order[last + kAhead]]);
+    const long long doubled = DoubledRank(first, last);
+    if (last > first) result.ties.push_back({static_cast<long long>(last - first + 1), doubled});
+    for (std::size_t k = first; k <= last; ++k) {
+      const bool inA = order[k] < countA;
+      (inA ? result.sortedA : result.sortedB).push_back(number);
+      (inA ? result.doubledRankSumA : result.doubledRankSumB) += doubled;
+    }
+  }
+  std::vector<double>().swap(lines.numbers);
+  // Without the memory for its work, the test stands without the shift.
+  try {
+    result.shift = HodgesLehmannShift(result.sortedA, result.sortedB);
+  } catch (const std::bad_alloc&) {
+    result.shift = std::nullopt;
+  }
+
   // Room for every entry at once: the lists are never copied to grow. Each
   // entry is its line, " : A", " : " and a rank of at most the digits of n,
   // a sign blank and ".5".
@@ -133,18 +167,28 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, const Lines
   result.combined.reserve(n, sampleA.size() + sampleB.size() + n * suffix);
   result.ranksA.reserve(countA, sampleA.size() + countA * suffix);
   result.ranksB.reserve(n - countA, sampleB.size() + (n - countA) * suffix);
-  result.sortedA.reserve(countA);
-  result.sortedB.reserve(n - countA);
+  auto lineOf = [&](std::size_t k) {
+    const std::size_t line = order[k];
+    return (line < countA ? sampleA.data() : sampleB.data()) + lines.starts[line];
+  };
   std::string entry;
-  std::size_t first = 0;
-  while (first < n) {
-    const double number = lines.numbers[order[first]];
-    std::size_t last = first;
-    while (last + 1 < n && lines.numbers[order[last + 1]] == number) ++last;
-    const long long doubled = DoubledRank(first, last);
-    if (last > first) result.ties.push_back({static_cast<long long>(last - first + 1), doubled});
+  std::size_t tie = 0;
+  for (std::size_t first = 0, last = 0; first < n; first = last + 1) {
+    // A run of equal values shares one rank text; every other value stands
+    // alone.
+    long long doubled = DoubledRank(first, first);
+    last = first;
+    if (tie < result.ties.size() &&
+        static_cast<std::size_t>(result.ties[tie].doubledRank - result.ties[tie].size - 1) / 2 ==
+            first) {
+      doubled = result.ties[tie].doubledRank;
+      last = first + static_cast<std::size_t>(result.ties[tie].size) - 1;
+      ++tie;
+    }
     const std::string rank = " : " + FormatNumber(static_cast<double>(doubled) / 2.0);
     for (std::size_t k = first; k <= last; ++k) {
+      if (k + 2 * kAhead < n) __builtin_prefetch(&lines.starts[order[k + 2 * kAhead]]);
+      if (k + kAhead < n) __builtin_prefetch(lineOf(k + kAhead));
       const std::size_t line = order[k];
       const bool inA = line < countA;
       entry.assign(LineAt(inA ? sampleA : sampleB, lines.starts[line]))
@@ -152,10 +196,7 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, const Lines
           .append(rank);
       result.combined.push_back(entry);
       (inA ? result.ranksA : result.ranksB).push_back(entry);
-      (inA ? result.sortedA : result.sortedB).push_back(number);
-      (inA ? result.doubledRankSumA : result.doubledRankSumB) += doubled;
     }
-    first = last + 1;
   }
 }
 

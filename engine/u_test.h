@@ -50,6 +50,10 @@ struct TestResult {
   // other value stands alone at its place.
   std::vector<TieRun> ties;
   long long doubledRankSumA = 0, doubledRankSumB = 0;
+  // The Hodges-Lehmann shift A - B with its interval, from the sorted
+  // samples; nothing for an empty sample, or where its work space could not
+  // be had.
+  std::optional<ShiftEstimate> shift;
 
   // Values not read as typed: how many in each sample, whether a sample has
   // no line with anything but blanks and tabs, and the first few (sample A's

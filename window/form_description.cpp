@@ -199,14 +199,7 @@ Findings FindingsOf(const TestResult& result) {
   f.unread = FindUnreadValues(result);
   f.medianA = Median(result.sortedA);
   f.medianB = Median(result.sortedB);
-  // The shift's work space is the one thing here that takes memory in
-  // proportion to the samples: without it, the test's own results still
-  // stand, and the shift is reported as not found.
-  try {
-    f.shift = HodgesLehmannShift(result.sortedA, result.sortedB);
-  } catch (const std::bad_alloc&) {
-    f.shift = std::nullopt;
-  }
+  f.shift = result.shift;
   return f;
 }
 

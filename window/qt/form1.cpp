@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/u_test.h"
 #include "window/form_description.h"
 #include "window/qt/entry_delegate.h"
@@ -86,6 +90,14 @@ T* Child(const QWidget* form, const char* name) {
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
+#if defined(__GLIBC__)
+  // Columns of a million values come and go with every paste and COMPUTE:
+  // blocks of a megabyte or more are taken from the system and given back
+  // when freed. Left to glibc, the threshold rises to the largest block
+  // freed so far, and later work blocks of that size stay in the process
+  // after use, adding to the next COMPUTE's peak.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(FromUtf8(form::WindowCaption()));
   setWindowIcon(QIcon(QStringLiteral(":/mwu-calc.svg")));
