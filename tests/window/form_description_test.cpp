@@ -227,4 +227,21 @@ TEST(Report, WhatDoesNotExistIsADash) {
   EXPECT_EQ(rows[11], (std::vector<std::string>{"95% confidence interval", "-", "-", "-"}));
 }
 
+// A value read as infinity is one far value: the shift stays finite (the R
+// reference is in the engine's shift table). Infinity minus infinity, where
+// it decides a figure, is a dash; an infinite figure is "Inf".
+TEST(UNote, InfinitiesAsFarValuesAndDashes) {
+  const std::string a = "1.5\n3.2\n4.8\n6.1\n2.7\n9.9\n0.4\n5.3\n7.7\n1e400";
+  const std::string b = "2.0\n3.9\n5.5\n7.3\n8.4\n6.6\n1.1\n4.2\n9.1\n2.6";
+  const auto shift = FindingsOf(mwu::ComputeTest(a, b)).shift;
+  ASSERT_TRUE(shift.has_value());
+  EXPECT_NEAR(shift->shift, 0.25, 1e-12);
+  EXPECT_NEAR(shift->lower, -3.1, 1e-12);
+  EXPECT_NEAR(shift->upper, 3.7, 1e-12);
+  const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest("1\n2\n1e400", "1e999")));
+  EXPECT_EQ(rows[10], (std::vector<std::string>{"Hodges-Lehmann shift A - B", "-Inf"}));
+  EXPECT_EQ(rows[11], (std::vector<std::string>{"95% confidence interval", "-Inf", "-",
+                                                "normal approximation"}));
+}
+
 }  // namespace
