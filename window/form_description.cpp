@@ -33,16 +33,36 @@ std::array<Shown, 8> ShownResult(const TestResult& result) {
 
 namespace {
 
-// `p` to four significant digits, in plain decimals: 0.01189, 0.1111, 1.000.
+// `p` to four significant digits, in plain decimals: 0.01189, 0.1111; the
+// number of decimals taken after rounding, so that 0.099999 is 0.1000.
 std::string FourDigits(double p) {
-  const int magnitude = p > 0 ? static_cast<int>(std::floor(std::log10(p))) : 0;
-  const int decimals = std::max(3, 3 - magnitude);
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof(text), p, std::chars_format::fixed, decimals);
+  auto end = std::to_chars(text, text + sizeof(text), p, std::chars_format::scientific, 3);
+  const std::string_view scientific(text, static_cast<std::size_t>(end.ptr - text));
+  int exponent = 0;
+  const std::size_t e = scientific.find('e');
+  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
+                  scientific.data() + scientific.size(), exponent);
+  end = std::to_chars(text, text + sizeof(text), p, std::chars_format::fixed,
+                      std::max(0, 3 - exponent));
   return {text, end.ptr};
 }
 
 }  // namespace
+
+std::string Figure(double value) {
+  if (std::isnan(value)) return "-";
+  std::string text = FormatNumber(value);
+  if (text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string PFigure(double p) {
+  if (p < 0.0001) return "< 0.0001";
+  if (p >= 1) return "1.000";
+  if (p > 0.9999) return "> 0.9999";
+  return FourDigits(p);
+}
 
 namespace {
 
@@ -149,16 +169,6 @@ UnreadValues FindUnreadValues(const TestResult& result) {
 
 namespace {
 
-// The shortest text that reads back to the same double; an infinity as the
-// boxes write it ("Inf", "-Inf"), and an undefined figure (NaN) as "-".
-std::string Shortest(double value) {
-  if (std::isnan(value)) return "-";
-  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof(text), value);
-  return {text, end.ptr};
-}
-
 std::string ThreeDecimals(double value) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 3);
@@ -166,13 +176,10 @@ std::string ThreeDecimals(double value) {
   return shown == "-0.000" ? "0.000" : shown;
 }
 
-// A P value as a report's cell: "< 0.0001" below that, else four digits.
-std::string PCell(double p) { return p < 0.0001 ? "< 0.0001" : FourDigits(p); }
-
-// A P value after its name: " < 0.0001" or " = 0.01189".
+// A P value after its name: " < 0.0001", " > 0.9999" or " = 0.01189".
 std::string PTold(double p) {
-  std::string told = p < 0.0001 ? " " : " = ";
-  return told.append(PCell(p));
+  const std::string figure = PFigure(p);
+  return (figure[0] == '<' || figure[0] == '>' ? " " : " = ") + figure;
 }
 
 }  // namespace
@@ -266,8 +273,8 @@ std::string UNote(const Findings& f) {
   std::string note = "Rank-biserial r = " + ThreeDecimals(f.effects->rankBiserial) +
                      "; P(A > B) = " + ThreeDecimals(f.effects->probabilityAGreater);
   if (f.shift) {
-    note += "; shift A - B (Hodges-Lehmann) = " + Shortest(f.shift->shift) + ", 95% CI " +
-            Shortest(f.shift->lower) + " to " + Shortest(f.shift->upper) +
+    note += "; shift A - B (Hodges-Lehmann) = " + Figure(f.shift->shift) + ", 95% CI " +
+            Figure(f.shift->lower) + " to " + Figure(f.shift->upper) +
             (f.shift->exact ? " (exact)" : " (normal approximation)");
   }
   return note;
@@ -275,30 +282,31 @@ std::string UNote(const Findings& f) {
 
 ReportRows Report(const Findings& f) {
   const std::string none = "-";
-  auto figure = [&](const std::optional<double>& value) { return value ? Shortest(*value) : none; };
+  auto figure = [&](const std::optional<double>& value) { return value ? Figure(*value) : none; };
   ReportRows rows;
   rows.push_back({"Mann-Whitney U test", "Sample A", "Sample B"});
   rows.push_back(
-      {"Count", Shortest(static_cast<double>(f.countA)), Shortest(static_cast<double>(f.countB))});
+      {"Count", Figure(static_cast<double>(f.countA)), Figure(static_cast<double>(f.countB))});
   rows.push_back({"Median", figure(f.medianA), figure(f.medianB)});
-  rows.push_back({"Rank sum", Shortest(f.rankSumA), Shortest(f.rankSumB)});
-  rows.push_back({"U", Shortest(f.uA), Shortest(f.uB)});
-  rows.push_back({"Test statistic U", Shortest(f.u)});
+  rows.push_back({"Rank sum", Figure(f.rankSumA), Figure(f.rankSumB)});
+  rows.push_back({"U", Figure(f.uA), Figure(f.uB)});
+  rows.push_back({"Test statistic U", Figure(f.u)});
   rows.push_back({"Standard normal deviate", f.deviate.empty() ? none : f.deviate});
   auto method = [&](bool exact) {
     return exact ? (f.ties ? "exact, ties included" : "exact") : "normal approximation";
   };
   const auto& two = f.twoSided;
   const auto& one = f.oneSided;
-  rows.push_back({"Two-sided P", two ? PCell(two->value) : none, two ? method(two->exact) : none});
-  rows.push_back({"One-sided P, A smaller", one ? PCell(one->smaller) : none,
-                  one ? method(one->exact) : none});
   rows.push_back(
-      {"One-sided P, A larger", one ? PCell(one->larger) : none, one ? method(one->exact) : none});
+      {"Two-sided P", two ? PFigure(two->value) : none, two ? method(two->exact) : none});
+  rows.push_back({"One-sided P, A smaller", one ? PFigure(one->smaller) : none,
+                  one ? method(one->exact) : none});
+  rows.push_back({"One-sided P, A larger", one ? PFigure(one->larger) : none,
+                  one ? method(one->exact) : none});
   const auto& shift = f.shift;
-  rows.push_back({"Hodges-Lehmann shift A - B", shift ? Shortest(shift->shift) : none});
-  rows.push_back({"95% confidence interval", shift ? Shortest(shift->lower) : none,
-                  shift ? Shortest(shift->upper) : none,
+  rows.push_back({"Hodges-Lehmann shift A - B", shift ? Figure(shift->shift) : none});
+  rows.push_back({"95% confidence interval", shift ? Figure(shift->lower) : none,
+                  shift ? Figure(shift->upper) : none,
                   shift ? (shift->exact ? "exact" : "normal approximation") : none});
   const auto& effects = f.effects;
   rows.push_back(

@@ -139,6 +139,15 @@ inline constexpr std::array<const char*, 15> kFocusOrder{
     "Text1", "List1", "Command1", "Command2", "Text2", "Text3", "Text4", "List2",
     "Text5", "Text6", "List3",    "Text7",    "Text8", "Text9", "Text10"};
 
+// How every derived figure reads (tooltips, descriptions, the report), so
+// that the same figure reads the same everywhere: a value as FormatNumber
+// writes it, without its sign blank (at most 15 significant digits, trailing
+// zeros dropped: -4.45, .25, 5000000, 1E+15); an undefined one (NaN) as "-".
+std::string Figure(double value);
+// A P value to four significant digits (0.01189, 0.1000), "< 0.0001" and
+// "> 0.9999" at the ends, "1.000" for exactly 1.
+std::string PFigure(double p);
+
 // The window's title: what it is, and who made which version when.
 std::string WindowCaption();
 
@@ -235,11 +244,10 @@ std::string UNote(const Findings& findings);
 // The whole result as a report to copy: rows of cells, the first cell of
 // each row its name ("Count", "Median", "Two-sided P", ...), sample A's and
 // B's figures or a figure and its method ("exact", "exact, ties included",
-// "normal approximation"). Numbers as the shortest text that reads back to
-// the same double; the deviate as the window shows it, or "-" for samples of
-// fewer than 20; P values to four significant digits ("< 0.0001"); the
-// correlation and the probability to three decimals; "-" where a figure
-// does not exist (an empty sample).
+// "normal approximation"). Numbers as Figure writes them; the deviate as the
+// window shows it, or "-" for samples of fewer than 20; P values as PFigure
+// writes them; the correlation and the probability to three decimals; "-"
+// where a figure does not exist (an empty sample).
 using ReportRows = std::vector<std::vector<std::string>>;
 ReportRows Report(const Findings& findings);
 // The report as plain text, one row per line (LF), cells separated by tabs:

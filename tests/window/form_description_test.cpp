@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -216,6 +219,26 @@ TEST(Report, TheTypicalRunRowForRow) {
   EXPECT_EQ(mwu::form::UNote(FindingsOf(mwu::ComputeTest(a, b))),
             "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "
             "CI -24 to -16 (exact)");
+}
+
+// Every derived figure by one rule: no floating-point noise, counts without
+// an exponent, P values to four significant digits that never round to 1.
+TEST(Figures, OneRuleForDerivedFigures) {
+  const std::pair<double, std::string> values[] = {
+      {-4.450000000000001, "-4.45"},
+      {-7.199999999999999, "-7.2"},
+      {-2.299999999999997, "-2.3"},
+      {5'000'000, "5000000"},
+      {0.25, ".25"},
+      {std::numeric_limits<double>::infinity(), "Inf"},
+      {std::nan(""), "-"},
+  };
+  for (const auto& [value, text] : values) EXPECT_EQ(mwu::form::Figure(value), text) << value;
+  const std::pair<double, std::string> ps[] = {
+      {0.99998, "> 0.9999"}, {0.00004, "< 0.0001"}, {0.01189, "0.01189"}, {0.1, "0.1000"},
+      {0.099999, "0.1000"},  {0.99984, "0.9998"},   {1.0, "1.000"},       {0.0001, "0.0001000"},
+  };
+  for (const auto& [p, text] : ps) EXPECT_EQ(mwu::form::PFigure(p), text) << p;
 }
 
 // Small samples and an empty one: no deviate, no figures that do not exist.
