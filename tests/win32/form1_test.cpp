@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -731,6 +732,44 @@ std::wstring ShownToolTip(HWND owner) {
     if (GetWindow(tip, GW_OWNER) == owner && IsWindowVisible(tip)) return TextOf(tip);
   }
   return L"(none)";
+}
+
+// What the window's tooltip control holds for `control`: the text a hover
+// shows.
+std::wstring ToolText(HWND owner, HWND control) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip != nullptr;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(tip, GW_OWNER) != owner) continue;
+    std::wstring text(4096, L'\0');
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(wcslen(text.c_str()));
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+// A second COMPUTE with other data: every tooltip a hover shows is the new
+// result's, the U box's note and a cut-off box's whole text alike.
+TEST_F(Win32Form1Test, TooltipsFollowEachCompute) {
+  std::wstring column;  // rank sums of 10000250001.5: wider than their boxes
+  for (int v = 1; v <= 100'001; ++v) column += std::to_wstring(v) + L"\r\n";
+  SetWindowTextW(control("Text1"), column.c_str());
+  SetWindowTextW(control("Text2"), column.c_str());
+  clickCompute();
+  ASSERT_FALSE(ToolText(window_, control("Text9")).empty());
+  ASSERT_FALSE(ToolText(window_, control("Text5")).empty());  // a rank sum cut off
+  SetWindowTextW(control("Text1"), L"1\r\n2\r\n3\r\n4\r\n5");
+  SetWindowTextW(control("Text2"), L"6\r\n7\r\n8\r\n9\r\n10");
+  clickCompute();
+  for (const char* name : {"Text5", "Text9", "Text10"}) {
+    EXPECT_EQ(ToolText(window_, control(name)), form_->toolTip(control(name))) << name;
+  }
+  EXPECT_NE(ToolText(window_, control("Text9")).find(L"= -5, 95% CI"), std::wstring::npos);
 }
 
 // A list's tooltip follows the mouse from row to row: what was read for a

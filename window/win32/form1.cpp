@@ -693,10 +693,11 @@ void Form1::setToolTip(HWND control, std::wstring text) {
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tips_[control] = std::move(text);
   tool.lpszText = tips_[control].data();
-  if (tips_[control].empty()) {
-    SendMessageW(toolTips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  } else if (SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
-    SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Adding a tool that is there already adds a second one, behind which the
+  // first, with the old text, goes on showing: the old one goes first.
+  SendMessageW(toolTips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (!tips_[control].empty()) {
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
 
