@@ -465,4 +465,12 @@ std::string OutOfMemoryText(FailedStep step, char sample, long long count) {
   return text;
 }
 
+bool FailureClearsResults(FailedStep step) { return step == FailedStep::Compute; }
+
+std::string VerdictAfterFailure(std::string_view message, std::string_view verdict) {
+  std::string text(message);
+  if (!verdict.empty()) text.append("\n\n").append(verdict);
+  return text;
+}
+
 }  // namespace mwu::form

@@ -41,7 +41,7 @@ enum class Kind {
   Label,
   SampleBox,   // multi-line input box with a vertical scroll bar
   ResultBox,   // one-line box for a number
-  VerdictBox,  // multi-line box without a scroll bar
+  VerdictBox,  // multi-line box; a vertical scroll bar only while its text does not fit
   List,
   Button,
 };
@@ -263,6 +263,15 @@ enum class FailedStep { Paste, Edit, Compute };
 // (below 0 when not known) or the values computed with. A 32-bit program adds that the 64-bit one
 // can take more.
 std::string OutOfMemoryText(FailedStep step, char sample, long long count);
+
+// Whether a step that ran out of memory takes the shown results with it:
+// only COMPUTE does, whose new results could not be made. A failed paste or
+// edit changed nothing, so the results stay.
+bool FailureClearsResults(FailedStep step);
+// What the verdict box says after a paste or edit that ran out of memory:
+// the message, then, after an empty line, the verdict shown before it (if
+// any), so that nothing shown is lost. Lines are separated by LF.
+std::string VerdictAfterFailure(std::string_view message, std::string_view verdict);
 
 // `n` with a comma between groups of three digits: 20,000,000.
 std::string WithThousands(long long n);

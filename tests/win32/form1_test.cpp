@@ -515,6 +515,9 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
   std::wstring column;
   for (int v = 1; v <= 200'000; ++v) column += std::to_wstring(v) + L"\r\n";
   type("Text1", {"1", "2"});
+  type("Text2", {"3"});
+  clickCompute();
+  const bool scrollsBefore = (GetWindowLongW(control("Text10"), GWL_STYLE) & WS_VSCROLL) != 0;
   {
     const AllocationLimit limit(1 << 20);
     paste("Text1", column);
@@ -522,9 +525,16 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
   EXPECT_EQ(TextOf(control("Text1")), L"1\r\n2\r\n");
   const std::wstring notEnough = L"Not enough memory to ";
   const std::wstring wider = sizeof(void*) == 4 ? L" The 64-bit program can take more." : L"";
-  EXPECT_EQ(
-      TextOf(control("Text10")),
-      notEnough + L"paste 200,000 lines into sample A. The box holds what it held before." + wider);
+  const std::wstring verdict = L"\r\n\r\nConsult a Statistical Table";
+  // The failed paste changed nothing: the results stay, and the message
+  // stands above the verdict, whole, the box scrolling to show it all.
+  EXPECT_EQ(TextOf(control("Text10")),
+            notEnough + L"paste 200,000 lines into sample A. The box holds what it held before." +
+                wider + verdict);
+  EXPECT_EQ(TextOf(control("Text3")), L" 2");
+  EXPECT_EQ(ListView_GetItemCount(control("List1")), 3);
+  EXPECT_FALSE(scrollsBefore);
+  EXPECT_NE(GetWindowLongW(control("Text10"), GWL_STYLE) & WS_VSCROLL, 0);
 
   SetWindowTextW(control("Text1"), column.c_str());
   SetWindowTextW(control("Text2"), L"5");
@@ -534,9 +544,9 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
     SendMessageW(control("Text1"), WM_CLEAR, 0, 0);
   }
   EXPECT_EQ(TextOf(control("Text1")), column);
-  EXPECT_EQ(
-      TextOf(control("Text10")),
-      L"Not enough memory for this edit of sample A. The box holds what it held before." + wider);
+  EXPECT_EQ(TextOf(control("Text10")),
+            L"Not enough memory for this edit of sample A. The box holds what it held before." +
+                wider + verdict);
 
   {
     const AllocationLimit limit(1 << 20);

@@ -469,15 +469,23 @@ void Form1Test::runningOutOfMemoryLosesNothing() {
   auto* text1 = control<SampleBox>("Text1");
   const QWidget* verdict = control("Text10");
   typeLines("Text1", {"1", "2"});
+  typeLines("Text2", {"3"});
+  clickCompute();
   QApplication::clipboard()->setText(column);
   {
     const AllocationLimit limit(1 << 20);
     QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
   }
   QCOMPARE(text1->text(), "1\n2\n");
+  // The failed paste changed nothing: the results stay, and the message
+  // stands above the verdict, whole, the box scrolling to show it all.
   QCOMPARE(BoxText(verdict),
            "Not enough memory to paste 200,000 lines into sample A. The box holds what it held "
-           "before.");
+           "before.\n\nConsult a Statistical Table");
+  QCOMPARE(BoxText(control("Text3")), " 2");
+  QCOMPARE(control<QListView>("List1")->model()->rowCount(), 3);
+  const QScrollBar* scroll = qobject_cast<const QAbstractScrollArea*>(verdict)->verticalScrollBar();
+  QTRY_VERIFY(scroll->isVisibleTo(verdict) && scroll->maximum() > 0);
 
   text1->setText(column);
   control<SampleBox>("Text2")->setText("5\n");
@@ -488,7 +496,8 @@ void Form1Test::runningOutOfMemoryLosesNothing() {
   }
   QCOMPARE(text1->text(), column);
   QCOMPARE(BoxText(verdict),
-           "Not enough memory for this edit of sample A. The box holds what it held before.");
+           "Not enough memory for this edit of sample A. The box holds what it held before.\n\n"
+           "Consult a Statistical Table");
 
   {
     const AllocationLimit limit(1 << 20);

@@ -121,9 +121,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   for (SampleBox* box : {text1_, text2_}) {
     const char sample = box == text1_ ? 'A' : 'B';
     connect(box, &SampleBox::outOfMemory, this, [this, sample](qsizetype pastedLines) {
-      showFailure(
-          form::OutOfMemoryText(pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit,
-                                sample, pastedLines));
+      const auto step = pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
+      showFailure(step, form::OutOfMemoryText(step, sample, pastedLines));
     });
   }
   load();
@@ -159,7 +158,7 @@ QWidget* Form1::createControl(int index) {
         control = new ResultBox(this);
       } else {
         auto* box = new MultiLineBox(this);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         box->setTabChangesFocus(true);  // Tab walks the focus order, as in every box
         control = box;
       }
@@ -317,20 +316,26 @@ void Form1::computeClicked() {
   try {
     compute();
   } catch (const std::bad_alloc&) {
-    showFailure(form::OutOfMemoryText(form::FailedStep::Compute, 'A',
+    showFailure(form::FailedStep::Compute,
+                form::OutOfMemoryText(form::FailedStep::Compute, 'A',
                                       text1_->model().valueCount() + text2_->model().valueCount()));
   }
 }
 
 // What a step that ran out of memory says, in the verdict box, with the
 // lists and the other results cleared.
-void Form1::showFailure(const std::string& message) {
+void Form1::showFailure(form::FailedStep step, const std::string& message) {
+  auto* verdict = Child<MultiLineBox>(this, "Text10");
+  if (!form::FailureClearsResults(step)) {
+    verdict->setPlainText(FromUtf8(form::VerdictAfterFailure(message, verdict_)));
+    return;
+  }
+  verdict_.clear();
   for (const ResultList& list : lists_) list.model->clear();
   for (int i = 3; i <= 9; ++i) findChild<ResultBox*>(QStringLiteral("Text%1").arg(i))->clear();
   Child<ResultBox>(this, "Text9")->setNote({});
   report_.clear();
   copyResults_->setEnabled(false);
-  auto* verdict = Child<MultiLineBox>(this, "Text10");
   verdict->setPlainText(FromUtf8(message));
   verdict->setToolTip({});
   verdict->setAccessibleDescription({});
@@ -353,6 +358,7 @@ void Form1::compute() {
     if (auto* box = Child<ResultBox>(this, name)) {
       box->showResult(FromUtf8(text));
     } else {
+      verdict_ = text;
       Child<MultiLineBox>(this, name)->setPlainText(FromUtf8(text));
     }
   }

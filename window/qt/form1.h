@@ -47,7 +47,7 @@ class Form1 : public QWidget {
   void setTabOrderChain();
   void load();
   void compute();
-  void showFailure(const std::string& message);
+  void showFailure(mwu::form::FailedStep step, const std::string& message);
   void showResultsMenu(QWidget* box, const QPoint& at);
   void copyResults() const;
 
@@ -56,6 +56,7 @@ class Form1 : public QWidget {
   QPushButton *command1_ = nullptr, *command2_ = nullptr;
   QAction* copyResults_ = nullptr;  // Ctrl+Shift+C, and in the result boxes' menus
   mwu::form::ReportRows report_;    // of the last COMPUTE; empty before one
+  std::string verdict_;             // the verdict box's text from the last COMPUTE
   QWidget* focusTip_ = nullptr;     // a box that showed its tooltip as Tab brought the focus
 };
 

@@ -394,7 +394,7 @@ void Form1::createControl(std::size_t index) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case form::Kind::VerdictBox:
-      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
+      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case form::Kind::List:
@@ -520,8 +520,8 @@ void Form1::onCommand(int id, UINT code) {
                                     : "";
   if (code == EN_ERRSPACE && (name == "Text1" || name == "Text2")) {
     const long long lines = FailedPasteLines(control(name));
-    showFailure(form::OutOfMemoryText(lines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit,
-                                      name == "Text1" ? 'A' : 'B', lines));
+    const auto step = lines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
+    showFailure(step, form::OutOfMemoryText(step, name == "Text1" ? 'A' : 'B', lines));
     return;
   }
   if (id == kCopyResultsId) {
@@ -552,7 +552,8 @@ void Form1::onCommand(int id, UINT code) {
 
 // Load: every text box starts empty.
 void Form1::load() {
-  for (int i = 1; i <= 10; ++i) SetWindowTextW(control("Text" + std::to_string(i)), L"");
+  for (int i = 1; i <= 9; ++i) SetWindowTextW(control("Text" + std::to_string(i)), L"");
+  showVerdict({});
 }
 
 void Form1::computeClicked() {
@@ -565,7 +566,8 @@ void Form1::computeClicked() {
     for (const char* box : {"Text1", "Text2"}) {
       if (const SampleText* text = SampleBoxText(control(box))) values += text->valueCount();
     }
-    showFailure(form::OutOfMemoryText(form::FailedStep::Compute, 'A', values));
+    showFailure(form::FailedStep::Compute,
+                form::OutOfMemoryText(form::FailedStep::Compute, 'A', values));
   }
 }
 
@@ -576,13 +578,18 @@ void Form1::clearLists() {
   }
 }
 
-// What a step that ran out of memory says, in the verdict box, with the
-// lists and the other results cleared.
-void Form1::showFailure(const std::string& message) {
+// What a step that ran out of memory says, in the verdict box; a failed
+// COMPUTE clears the lists and the other results.
+void Form1::showFailure(form::FailedStep step, const std::string& message) {
+  if (!form::FailureClearsResults(step)) {
+    showVerdict(form::VerdictAfterFailure(message, verdict_));
+    return;
+  }
+  verdict_.clear();
   clearLists();
   report_.clear();
   for (int i = 3; i <= 9; ++i) showResult(control("Text" + std::to_string(i)), {});
-  showResult(control("Text10"), message);
+  showVerdict(message);
   setToolTip(control("Text10"), {});
   SetAccessibleDescription(control("Text10"), {});
 }
@@ -603,7 +610,12 @@ void Form1::compute() {
     InvalidateRect(lists_[list], nullptr, TRUE);
   }
   for (const auto& [name, text] : shown) {
-    showResult(control(name), text, std::string_view(name) == "Text9" ? uNote : std::string());
+    if (std::string_view(name) == "Text10") {
+      verdict_ = text;
+      showVerdict(text);
+    } else {
+      showResult(control(name), text, std::string_view(name) == "Text9" ? uNote : std::string());
+    }
   }
   setToolTip(control("Text10"), p);
   SetAccessibleDescription(control("Text10"), p);
@@ -657,6 +669,25 @@ void Form1::showResult(HWND box, const std::string& text, const std::string& not
   if (!note.empty()) description += (description.empty() ? L"" : L"\r\n") + Widen(note);
   setToolTip(box, description);
   SetAccessibleDescription(box, description);
+}
+
+// The verdict box's text, with a scroll bar only while it does not fit.
+void Form1::showVerdict(const std::string& text) {
+  HWND box = control("Text10");
+  SetWindowTextW(box, WithCrLf(Widen(text)).c_str());
+  RECT client;
+  GetClientRect(box, &client);
+  HDC dc = GetDC(box);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  const auto lines = static_cast<LONG>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+  ShowScrollBar(box, SB_VERT, lines * metrics.tmHeight > client.bottom - client.top);
+  SendMessageW(box, EM_SETSEL, 0, 0);
+  SendMessageW(box, EM_SCROLLCARET, 0, 0);
 }
 
 // Below the box, in the window's own tooltip style.

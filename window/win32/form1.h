@@ -75,7 +75,8 @@ class Form1 {
   void computeClicked();
   void compute();
   void clearLists();
-  void showFailure(const std::string& message);
+  void showFailure(form::FailedStep step, const std::string& message);
+  void showVerdict(const std::string& text);
   void showResult(HWND box, const std::string& text, const std::string& note = {});
   void describeMisreadRows();
   void fitListColumn(std::size_t list);
@@ -105,6 +106,7 @@ class Form1 {
   HWND focusTips_ = nullptr;  // a box's tooltip, shown while the keyboard brought it the focus
   std::wstring focusTip_;
   form::ReportRows report_;  // of the last COMPUTE; empty before one
+  std::string verdict_;      // the verdict box's text from the last COMPUTE
 };
 
 }  // namespace mwu::win32
