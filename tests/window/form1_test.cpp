@@ -175,7 +175,8 @@ void Form1Test::layout() {
     QVERIFY(!button->autoDefault());
   }
   if (const auto* box = qobject_cast<const QPlainTextEdit*>(w)) {
-    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The verdict box scrolls only while its text does not fit.
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QVERIFY(!box->isReadOnly());
   }
   if (const auto* box = qobject_cast<const SampleBox*>(w)) {
