@@ -807,6 +807,27 @@ TEST_F(Win32Form1Test, ListTooltipsFollowTheRowUnderTheMouse) {
   EXPECT_EQ(hover(2), L"Your sorted data");
 }
 
+// A list entered from the keyboard shows which row has the focus, and the
+// note of the row the keyboard is on shows at that row, as a hover shows it.
+TEST_F(Win32Form1Test, ListRowNotesFollowTheKeyboard) {
+  SetWindowTextW(control("Text1"), L"1,5\r\n9x\r\n");
+  SetWindowTextW(control("Text2"), L"3\r\n");
+  clickCompute();
+  HWND list = control("List1");  // 1,5 : A :  1 / 3 : B :  2 / 9x : A :  3
+  SetForegroundWindow(window_);
+  SetFocus(list);
+  Pump();
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 0);
+  EXPECT_EQ(ShownToolTip(window_), L"Read as 1: \",5\" after the number was not read");
+  PressChord(list, {}, VK_DOWN);
+  EXPECT_EQ(ShownToolTip(window_), L"(none)");
+  PressChord(list, {}, VK_DOWN);
+  EXPECT_EQ(ShownToolTip(window_), L"Read as 9: \"x\" after the number was not read");
+  SetFocus(control("Text1"));
+  Pump();
+  EXPECT_EQ(ShownToolTip(window_), L"(none)");
+}
+
 // Tab onto the verdict box shows its tooltip below it, as a hover would;
 // Escape hides it. Twenty 1s against seven 0s and thirteen 1s: the tooltip
 // says why the exact P is significant where the verdict is not.

@@ -692,18 +692,24 @@ void Form1::showVerdict(const std::string& text) {
 
 // Below the box, in the window's own tooltip style.
 void Form1::showFocusTip(HWND box) {
-  hideFocusTip();
   const auto it = tips_.find(box);
-  if (it == tips_.end() || it->second.empty()) return;
-  focusTip_ = it->second;
+  RECT place;
+  GetWindowRect(box, &place);
+  showTipBelow(it == tips_.end() ? std::wstring() : it->second, place);
+}
+
+// `text` (if any) just below `place` (in screen coordinates), until the
+// focus moves on.
+void Form1::showTipBelow(std::wstring text, const RECT& place) {
+  hideFocusTip();
+  if (text.empty()) return;
+  focusTip_ = std::move(text);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   tool.hwnd = window_;
   tool.uId = 1;
   tool.lpszText = focusTip_.data();
   SendMessageW(focusTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  RECT place;
-  GetWindowRect(box, &place);
   SendMessageW(focusTips_, TTM_TRACKPOSITION, 0, MAKELPARAM(place.left, place.bottom + 2));
   SendMessageW(focusTips_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
@@ -859,6 +865,36 @@ LRESULT Form1::onNotify(NMHDR* header) {
     }
     case NM_CUSTOMDRAW:
       return onListDraw(list, reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case NM_SETFOCUS: {
+      // Entered from the keyboard: a row has the focus, and shows it.
+      HWND view = lists_[list];
+      if (ListView_GetItemCount(view) > 0 && ListView_GetNextItem(view, -1, LVNI_FOCUSED) < 0) {
+        ListView_SetItemState(view, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+      }
+      return 0;
+    }
+    case NM_KILLFOCUS:
+      hideFocusTip();
+      return 0;
+    case LVN_ITEMCHANGED: {
+      // The keyboard moved the focus to a row: its note, if it has one, at
+      // the row, as a hover over it shows.
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      HWND view = lists_[list];
+      const bool toRow = (change->uChanged & LVIF_STATE) != 0 && change->iItem >= 0 &&
+                         (change->uNewState & LVIS_FOCUSED) != 0 &&
+                         (change->uOldState & LVIS_FOCUSED) == 0;
+      if (toRow && GetFocus() == view && GetKeyState(VK_LBUTTON) >= 0 &&
+          GetKeyState(VK_RBUTTON) >= 0) {
+        RECT place{};
+        place.left = LVIR_BOUNDS;
+        SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(change->iItem),
+                     reinterpret_cast<LPARAM>(&place));
+        MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&place), 2);
+        showTipBelow(rowTip(list, static_cast<std::size_t>(change->iItem)), place);
+      }
+      return 0;
+    }
     case LVN_KEYDOWN: {
       // Ctrl+C copies the selected entries; Ctrl+A selects them all.
       const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
@@ -1045,7 +1081,10 @@ LRESULT Form1::onListDraw(std::size_t list, NMLVCUSTOMDRAW* draw) {
   text.left += margin;
   DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  if (selected && focused) DrawFocusRect(dc, &item);
+  // The row the keyboard is on, whether or not it is selected.
+  if (focused && ListView_GetItemState(view, static_cast<int>(row), LVIS_FOCUSED) != 0) {
+    DrawFocusRect(dc, &item);
+  }
   return CDRF_SKIPDEFAULT;
 }
 

@@ -65,6 +65,7 @@ class Form1 {
   void copySelected(std::size_t list) const;
   void copyResults() const;
   void showFocusTip(HWND box);
+  void showTipBelow(std::wstring text, const RECT& place);
   void hideFocusTip();
 
   void createControl(std::size_t index);
