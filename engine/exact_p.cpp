@@ -37,8 +37,7 @@ std::vector<TieRun> AllRuns(const std::vector<TieRun>& ties, long long n) {
     for (; at < until; ++at) runs.push_back({1, 2 * at + 2});
   };
   for (const TieRun& tie : ties) {
-    // A run of t values from place p on has the doubled rank 2p + t + 1.
-    alone((tie.doubledRank - tie.size - 1) / 2);
+    alone(FirstPlace(tie));
     runs.push_back(tie);
     at += tie.size;
   }

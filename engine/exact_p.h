@@ -18,6 +18,12 @@ struct TieRun {
   long long doubledRank;
 };
 
+// Where a run starts in its ranked list, from 0: a run of t values from place
+// p on has the doubled rank 2p + t + 1.
+[[nodiscard]] constexpr long long FirstPlace(const TieRun& run) {
+  return (run.doubledRank - run.size - 1) / 2;
+}
+
 // Every run of a ranking of n values, in ascending order, from its runs of
 // two or more equal values (`ties`, in ascending order): each other value
 // is a run of one.

@@ -77,7 +77,7 @@ namespace {
 std::string VerdictOf(std::optional<double> z) {
   if (!z) return "Consult a Statistical Table";
   std::string verdict = "Standard Normal Deviate = " + FormatNumber(*z) + "\r\n";
-  if (std::fabs(*z) > kCriticalDeviate) verdict += " This is significant at the P<=0.05";
+  if (IsSignificant(*z)) verdict += " This is significant at the P<=0.05";
   return verdict;
 }
 
@@ -179,8 +179,7 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
     long long doubled = DoubledRank(first, first);
     last = first;
     if (tie < result.ties.size() &&
-        static_cast<std::size_t>(result.ties[tie].doubledRank - result.ties[tie].size - 1) / 2 ==
-            first) {
+        static_cast<std::size_t>(FirstPlace(result.ties[tie])) == first) {
       doubled = result.ties[tie].doubledRank;
       last = first + static_cast<std::size_t>(result.ties[tie].size) - 1;
       ++tie;

@@ -2,8 +2,9 @@
 #define MWU_ENGINE_U_TEST_H
 
 // The Mann-Whitney U test on two unpaired samples, computed from the texts a
-// user types: one value per line. Every number travels as text, read with
-// ReadNumber and written with FormatNumber.
+// user types: one value per line, each read once with CheckReading. What is
+// shown is written with FormatNumber; what was read is kept as numbers, and
+// every further statistic is found from those.
 
 #include <optional>
 #include <string>
@@ -70,9 +71,11 @@ struct TestResult {
 // or "B" never puts an entry into the wrong sample.
 double SumSampleRanks(const EntryList& combined, char tag, EntryList& ranks);
 
-// The two-sided 5 % point: a rounded deviate larger than this in size is
-// significant.
-inline constexpr double kCriticalDeviate = 1.96;
+// Whether a rounded deviate is significant at the two-sided 5 % point: larger
+// than 1.96 in size.
+[[nodiscard]] constexpr bool IsSignificant(double deviate) {
+  return deviate > 1.96 || deviate < -1.96;
+}
 
 // Rounds a deviate to two decimals, halves towards plus infinity.
 [[nodiscard]] double RoundDeviate(double z);

@@ -93,9 +93,7 @@ std::string Quoted(std::string_view value) {
 
 std::string ReadValue(double number) {
   if (std::isinf(number)) return number > 0 ? "infinity" : "minus infinity";
-  std::string text = FormatNumber(number);
-  if (text.front() == ' ') text.erase(0, 1);
-  return text;
+  return Figure(number);
 }
 
 std::string Plural(long long n, const char* one, const char* many) {
@@ -194,9 +192,8 @@ Findings FindingsOf(const TestResult& result) {
   f.uB = result.uB;
   f.u = std::min(result.uA, result.uB);
   if (result.deviate) {
-    f.deviate = FormatNumber(*result.deviate);
-    if (f.deviate.front() == ' ') f.deviate.erase(0, 1);
-    f.verdictSignificant = std::fabs(*result.deviate) > kCriticalDeviate;
+    f.deviate = Figure(*result.deviate);
+    f.verdictSignificant = IsSignificant(*result.deviate);
   }
   const TestPValues p = PValuesOf(result);
   f.twoSided = p.twoSided;

@@ -253,7 +253,7 @@ TEST(Report, WhatDoesNotExistIsADash) {
 // A value read as infinity is one far value: the shift stays finite (the R
 // reference is in the engine's shift table). Infinity minus infinity, where
 // it decides a figure, is a dash; an infinite figure is "Inf".
-TEST(UNote, InfinitiesAsFarValuesAndDashes) {
+TEST(Findings, InfinitiesAsFarValuesAndDashes) {
   const std::string a = "1.5\n3.2\n4.8\n6.1\n2.7\n9.9\n0.4\n5.3\n7.7\n1e400";
   const std::string b = "2.0\n3.9\n5.5\n7.3\n8.4\n6.6\n1.1\n4.2\n9.1\n2.6";
   const auto shift = FindingsOf(mwu::ComputeTest(a, b)).shift;

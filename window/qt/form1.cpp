@@ -322,8 +322,8 @@ void Form1::computeClicked() {
   }
 }
 
-// What a step that ran out of memory says, in the verdict box, with the
-// lists and the other results cleared.
+// What a step that ran out of memory says, in the verdict box; a failed
+// COMPUTE clears the lists and the other results.
 void Form1::showFailure(form::FailedStep step, const std::string& message) {
   auto* verdict = Child<MultiLineBox>(this, "Text10");
   if (!form::FailureClearsResults(step)) {
