@@ -108,6 +108,13 @@ check("Significance description", controls["Significance"].description,
       "Exact two-sided P < 0.0001: significant at P <= 0.05\n"
       "One-sided P, A smaller < 0.0001; A larger = 1.000")
 
+# Role, and whether a user can edit it, of every box a user types into or
+# reads a result from: all are text, and editable, as in the toolkit's boxes.
+for name in ("Sample A values", "Sample B values", "Mann-Whitney U", "Significance"):
+    box = controls[name]
+    check(f"{name} role", box.getRoleName(), "text")
+    check(f"{name} editable", box.getState().contains(pyatspi.STATE_EDITABLE), True)
+
 combined = controls["Combined and Sorted 'A' and 'B' results"]
 rows = []
 
@@ -131,5 +138,5 @@ if failures:
     print("\n".join("atspi-client: " + f for f in failures))
     sys.exit(1)
 print("atspi-client: both sample boxes set and read back, caret and line read, "
-      "COMPUTE pressed, every result, the U box's and the verdict's descriptions and all 40 rows "
-      "of List1 read")
+      "COMPUTE pressed, every result, the U box's and the verdict's descriptions, the boxes' "
+      "roles and editable states, and all 40 rows of List1 read")
