@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
+#include <algorithm>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -104,7 +105,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   setFont(ToQFont(form::kDefaultFont));
   resize(ToPixels({0, 0, form::kClientWidth, form::kClientHeight}).size());
 
-  for (int i = 0; i < static_cast<int>(form::kControls.size()); ++i) createControl(i);
+  for (int i = 0; i < static_cast<int>(form::kControls.size()); ++i) {
+    controls_[static_cast<std::size_t>(i)] = createControl(i);
+  }
   text1_ = Child<SampleBox>(this, "Text1");
   text2_ = Child<SampleBox>(this, "Text2");
   command1_ = Child<QPushButton>(this, "Command1");
@@ -125,7 +128,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
       showFailure(step, form::OutOfMemoryText(step, sample, pastedLines));
     });
   }
-  load();
+  present(form::EmptyPresentation());
   Child<QWidget>(this, form::kFocusOrder.front())->setFocus();
 }
 
@@ -169,12 +172,9 @@ QWidget* Form1::createControl(int index) {
       control->installEventFilter(this);
       break;
     }
-    case form::Kind::List: {
-      const ResultList list = createList(c.name);
-      list.view->setToolTip(caption);
-      control = list.view;
+    case form::Kind::List:
+      control = createList(c.name).view;
       break;
-    }
     case form::Kind::Button: {
       auto* button = new QPushButton(caption, this);
       button->setAutoDefault(false);
@@ -229,14 +229,6 @@ void Form1::setTabOrderChain() {
   }
 }
 
-// Load: every text box starts empty.
-void Form1::load() {
-  text1_->clear();
-  text2_->clear();
-  for (int i = 3; i <= 9; ++i) findChild<ResultBox*>(QStringLiteral("Text%1").arg(i))->clear();
-  Child<MultiLineBox>(this, "Text10")->clear();
-}
-
 void Form1::showResultsMenu(QWidget* box, const QPoint& at) {
   QMenu* menu = nullptr;
   if (auto* line = qobject_cast<ResultBox*>(box)) {
@@ -253,10 +245,10 @@ void Form1::showResultsMenu(QWidget* box, const QPoint& at) {
 // The whole result, as tab-separated rows for spreadsheets and e-mail and as
 // an HTML table for word processors.
 void Form1::copyResults() const {
-  if (report_.empty()) return;
+  if (shown_.report.empty()) return;
   auto* data = new QMimeData;
-  data->setText(FromUtf8(form::ReportText(report_)));
-  data->setHtml(FromUtf8(form::ReportHtml(report_)));
+  data->setText(FromUtf8(form::ReportText(shown_.report)));
+  data->setHtml(FromUtf8(form::ReportHtml(shown_.report)));
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -325,49 +317,52 @@ void Form1::computeClicked() {
 // What a step that ran out of memory says, in the verdict box; a failed
 // COMPUTE clears the lists and the other results.
 void Form1::showFailure(form::FailedStep step, const std::string& message) {
-  auto* verdict = Child<MultiLineBox>(this, "Text10");
-  if (!form::FailureClearsResults(step)) {
-    verdict->setPlainText(FromUtf8(form::VerdictAfterFailure(message, verdict_)));
-    return;
-  }
-  verdict_.clear();
-  for (const ResultList& list : lists_) list.model->clear();
-  for (int i = 3; i <= 9; ++i) findChild<ResultBox*>(QStringLiteral("Text%1").arg(i))->clear();
-  Child<ResultBox>(this, "Text9")->setNote({});
-  report_.clear();
-  copyResults_->setEnabled(false);
-  verdict->setPlainText(FromUtf8(message));
-  verdict->setToolTip({});
-  verdict->setAccessibleDescription({});
+  present(form::PresentationAfterFailure(step, message, shown_));
 }
 
 void Form1::compute() {
   const std::string sampleA = SampleText(text1_);
   const std::string sampleB = SampleText(text2_);
-  mwu::TestResult result = mwu::ComputeTest(sampleA, sampleB);
+  present(form::PresentationOf(mwu::ComputeTest(sampleA, sampleB)));
+}
 
-  const auto shown = form::ShownResult(result);
-  const form::Findings findings = form::FindingsOf(result);
-  const QString p = FromUtf8(form::VerdictNote(findings));
-  mwu::EntryList* entries[] = {&result.combined, &result.ranksA, &result.ranksB};
-  for (std::size_t i = 0; i < lists_.size(); ++i) {
-    lists_[i].model->setEntries(std::move(*entries[i]));
-    lists_[i].rows->fitRowsToEntries();
-  }
-  for (const auto& [name, text] : shown) {
-    if (auto* box = Child<ResultBox>(this, name)) {
-      box->showResult(FromUtf8(text));
-    } else {
-      verdict_ = text;
-      Child<MultiLineBox>(this, name)->setPlainText(FromUtf8(text));
+void Form1::present(form::Presentation shown) {
+  for (std::size_t i = 0; i < form::kControlCount; ++i) {
+    QWidget* control = controls_[i];
+    const form::ControlShow& s = shown.controls[i];
+    switch (form::kControls[i].kind) {
+      case form::Kind::Label:
+        static_cast<QLabel*>(control)->setText(FromUtf8(s.text));
+        break;
+      case form::Kind::Button:
+        static_cast<QPushButton*>(control)->setText(FromUtf8(s.text));
+        break;
+      case form::Kind::SampleBox:  // holds what the user typed
+        break;
+      case form::Kind::ResultBox:
+        // The box words its tooltip itself, as only it knows whether it
+        // cuts its text off.
+        static_cast<ResultBox*>(control)->showResult(s);
+        continue;
+      case form::Kind::VerdictBox:
+        static_cast<MultiLineBox*>(control)->setPlainText(FromUtf8(s.text));
+        break;
+      case form::Kind::List: {
+        if (shown.keepRows) break;
+        const auto list = static_cast<std::size_t>(
+            std::find(form::kLists.begin(), form::kLists.end(), i) - form::kLists.begin());
+        lists_[list].model->setEntries(std::move(shown.rows[list]));
+        lists_[list].rows->fitRowsToEntries();
+        break;
+      }
     }
+    const QString tip = FromUtf8(form::ToolTipOf(s, false));
+    control->setToolTip(tip);
+    control->setAccessibleDescription(tip);
   }
-  auto* verdict = Child<MultiLineBox>(this, "Text10");
-  verdict->setToolTip(p);
-  verdict->setAccessibleDescription(p);
-  Child<ResultBox>(this, "Text9")->setNote(FromUtf8(form::UNote(findings)));
-  report_ = form::Report(findings);
-  copyResults_->setEnabled(true);
+  copyResults_->setEnabled(!shown.report.empty());
+  shown.rows = {};
+  shown_ = std::move(shown);
 }
 
 void Form1::exitClicked() { QCoreApplication::exit(0); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "window/form_description.h"
+#include "window/presentation.h"
 
 class QAction;
 class QListView;
@@ -45,9 +46,10 @@ class Form1 : public QWidget {
   QWidget* createControl(int index);
   ResultList createList(const char* name);
   void setTabOrderChain();
-  void load();
   void compute();
   void showFailure(mwu::form::FailedStep step, const std::string& message);
+  // Sets every control from `shown` and keeps it, without its rows.
+  void present(mwu::form::Presentation shown);
   void showResultsMenu(QWidget* box, const QPoint& at);
   void copyResults() const;
 
@@ -55,8 +57,8 @@ class Form1 : public QWidget {
   std::array<ResultList, 3> lists_;  // List1, List2, List3
   QPushButton *command1_ = nullptr, *command2_ = nullptr;
   QAction* copyResults_ = nullptr;  // Ctrl+Shift+C, and in the result boxes' menus
-  mwu::form::ReportRows report_;    // of the last COMPUTE; empty before one
-  std::string verdict_;             // the verdict box's text from the last COMPUTE
+  std::array<QWidget*, mwu::form::kControlCount> controls_{};  // as kControls lists them
+  mwu::form::Presentation shown_;  // what the window shows, without the lists' rows
   QWidget* focusTip_ = nullptr;     // a box that showed its tooltip as Tab brought the focus
 };
 

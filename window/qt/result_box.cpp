@@ -17,9 +17,11 @@ ResultBox::ResultBox(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &ResultBox::describe);
 }
 
-void ResultBox::showResult(const QString& text) {
-  setText(text);
+void ResultBox::showResult(const mwu::form::ControlShow& shown) {
+  note_ = shown.note;
+  setText(QString::fromStdString(shown.text));
   setCursorPosition(0);
+  describe();
 }
 
 QRect ResultBox::textArea() const {
@@ -33,14 +35,10 @@ bool ResultBox::overflows() const {
   return fontMetrics().horizontalAdvance(text()) > textArea().width();
 }
 
-void ResultBox::setNote(const QString& note) {
-  note_ = note;
-  describe();
-}
-
+// The text the box holds now, which the user may have edited.
 void ResultBox::describe() {
-  QString description = overflows() ? text() : QString();
-  if (!note_.isEmpty()) description += (description.isEmpty() ? "" : "\n") + note_;
+  const QString description = QString::fromStdString(
+      mwu::form::ToolTipOf({text().toStdString(), note_}, overflows()));
   setToolTip(description);
   setAccessibleDescription(description);
 }

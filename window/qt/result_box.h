@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 
+#include "window/presentation.h"
+
 // A one-line box for a result. A result is shown from its start, so that its
 // sign and leading digits are always on screen. When the text is wider than
 // the box, the side where it goes on is marked with an ellipsis, and the
@@ -15,11 +17,9 @@ class ResultBox : public QLineEdit {
  public:
   explicit ResultBox(QWidget* parent = nullptr);
 
-  // Shows `text` from its first character.
-  void showResult(const QString& text);
-  // What the box's tooltip and accessible description say of its result
-  // beyond the result itself (empty: nothing).
-  void setNote(const QString& note);
+  // Shows the text from its first character, and the note in the tooltip
+  // and accessible description.
+  void showResult(const mwu::form::ControlShow& shown);
   // Whether the text is wider than the box.
   [[nodiscard]] bool overflows() const;
 
@@ -31,7 +31,7 @@ class ResultBox : public QLineEdit {
   [[nodiscard]] QRect textArea() const;
   void describe();
 
-  QString note_;
+  std::string note_;
 };
 
 #endif  // MWU_WINDOW_QT_RESULT_BOX_H

@@ -1,0 +1,132 @@
+// What the window shows after each step, without a toolkit: tooltips, row
+// notes, the announcement, and what a failed step keeps.
+
+#include "window/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace form = mwu::form;
+
+std::string Column(int from, int to) {
+  std::string text;
+  for (int v = from; v <= to; ++v) text += std::to_string(v) + "\r\n";
+  return text;
+}
+
+// R's sleep data, extra hours of sleep under two drugs.
+const std::string kSleepA = "0.7\r\n-1.6\r\n-0.2\r\n-1.2\r\n-0.1\r\n3.4\r\n3.7\r\n0.8\r\n0.0\r\n2.0";
+const std::string kSleepB = "1.9\r\n0.8\r\n1.1\r\n0.1\r\n-0.1\r\n4.4\r\n5.5\r\n1.6\r\n4.6\r\n3.4";
+
+TEST(Presentation, ToolTipIsTheWholeTextOnlyWhereTheBoxCutsIt) {
+  const struct {
+    form::ControlShow shown;
+    bool cut;
+    std::string tip;
+  } cases[] = {
+      {{"", ""}, false, ""},
+      {{" 5", ""}, false, ""},
+      {{" 5", ""}, true, " 5"},
+      {{" 5", "r = 1"}, false, "r = 1"},
+      {{" 5", "r = 1"}, true, " 5\nr = 1"},
+      {{"", "Your sorted data"}, true, "Your sorted data"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(form::ToolTipOf(c.shown, c.cut), c.tip) << c.shown.text << " / " << c.shown.note;
+  }
+}
+
+TEST(Presentation, RowTipSaysWhatWasReadElseTheWholeEntryOfARowCutOff) {
+  EXPECT_EQ(form::RowTip("1,5 : A :  1", false), form::RowNote("1,5 : A :  1"));
+  EXPECT_EQ(form::RowTip("1,5 : A :  1", true).rfind("Read as 1", 0), 0u);
+  EXPECT_EQ(form::RowTip("3 : B :  2", true), "3 : B :  2");
+  EXPECT_EQ(form::RowTip("3 : B :  2", false), "");
+  EXPECT_EQ(form::RowNote("3 : B :  2"), "");
+  // An entry of megabytes: its start and end around an ellipsis.
+  const std::string huge = "1." + std::string(3'000'000, '5') + " : A :  1";
+  const std::string tip = form::RowTip(huge, true);
+  EXPECT_LT(tip.size(), 100'000u);
+  EXPECT_NE(tip.find("\u2026"), std::string::npos);
+  EXPECT_EQ(tip.substr(tip.size() - 9), " : A :  1");
+}
+
+// The sentence a screen reader says after COMPUTE: U and the verdict, an
+// empty sample, and how many values were not read as typed.
+TEST(Presentation, AnnouncementSaysTheOutcome) {
+  const struct {
+    std::string a, b, said;
+  } cases[] = {
+      // wilcox.test(extra ~ group, data = sleep)$statistic: W = 25.5
+      {kSleepA, kSleepB, "U = 25.5. Consult a Statistical Table."},
+      // U = 0; z = (0 - 200) / sqrt(20 * 20 * 41 / 12) = -5.41
+      {Column(1, 20), Column(21, 40),
+       "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05."},
+      // B is A with 0.5 added: U = 200, z = (200 - 210) / sqrt(20 * 21 * 42 / 12) = -.26
+      {Column(1, 20), Column(1, 20) + "0.5\r\n",
+       "U = 200. Standard Normal Deviate = -.26, not significant at P <= 0.05."},
+      {"", Column(1, 3), "U = 0. Consult a Statistical Table. Sample A is empty."},
+      {"", "", "U = 0. Consult a Statistical Table. Samples A and B are empty."},
+      {"1,5\r\n2\r\n", "3\r\nx\r\n",
+       "U = 2. Consult a Statistical Table. 2 values not read as typed."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(form::PresentationOf(mwu::ComputeTest(c.a, c.b)).announcement, c.said);
+  }
+}
+
+// COMPUTE fills every result box as ShownResult words it, the lists with the
+// result's entries, and leaves the captions and the sample boxes alone.
+TEST(Presentation, ComputeSetsEveryResultControl) {
+  const mwu::TestResult result = mwu::ComputeTest(kSleepA, kSleepB);
+  const form::Presentation p = form::PresentationOf(result);
+  for (const auto& [box, text] : form::ShownResult(result)) EXPECT_EQ(p[box].text, text) << box;
+  const form::Findings findings = form::FindingsOf(result);
+  EXPECT_EQ(p["Text9"].note, form::UNote(findings));
+  EXPECT_EQ(p["Text10"].note, form::VerdictNote(findings));
+  EXPECT_EQ(p["Text3"].note, "");
+  EXPECT_EQ(p["Text1"].text, "");
+  EXPECT_EQ(p["Label10"].text, "Mann-Whitney U =");
+  EXPECT_EQ(p["Command1"].text, "COMPUTE");
+  EXPECT_EQ(p["List1"].note, "Your sorted data");
+  EXPECT_EQ(p.rows[0], result.combined);
+  EXPECT_EQ(p.rows[1], result.ranksA);
+  EXPECT_EQ(p.rows[2], result.ranksB);
+  EXPECT_FALSE(p.keepRows);
+  EXPECT_EQ(p.report, form::Report(findings));
+  EXPECT_EQ(p.verdict, p["Text10"].text);
+}
+
+// A paste that ran out of memory changed nothing: every result stays, the
+// message above the verdict. A COMPUTE that did clears every result.
+TEST(Presentation, FailedStepKeepsWhatItDidNotChange) {
+  const form::Presentation shown = form::PresentationOf(mwu::ComputeTest(kSleepA, kSleepB));
+  const form::Presentation paste =
+      form::PresentationAfterFailure(form::FailedStep::Paste, "No memory.", shown);
+  for (std::size_t i = 0; i < form::kControlCount; ++i) {
+    if (form::kControls[i].name == std::string("Text10")) continue;
+    EXPECT_EQ(paste.controls[i].text, shown.controls[i].text) << form::kControls[i].name;
+    EXPECT_EQ(paste.controls[i].note, shown.controls[i].note) << form::kControls[i].name;
+  }
+  EXPECT_EQ(paste["Text10"].text, "No memory.\n\n" + shown.verdict);
+  EXPECT_TRUE(paste.keepRows);
+  EXPECT_EQ(paste.report, shown.report);
+  EXPECT_EQ(paste.verdict, shown.verdict);
+  EXPECT_EQ(paste.announcement, "No memory.");
+
+  const form::Presentation compute =
+      form::PresentationAfterFailure(form::FailedStep::Compute, "No memory.", shown);
+  const form::Presentation empty = form::EmptyPresentation();
+  for (const char* box : {"Text3", "Text9"}) EXPECT_EQ(compute[box].text, "") << box;
+  EXPECT_EQ(compute["Text9"].note, "");
+  EXPECT_EQ(compute["Text10"].text, "No memory.");
+  EXPECT_EQ(compute["Text10"].note, "");
+  EXPECT_FALSE(compute.keepRows);
+  EXPECT_TRUE(compute.rows[0].empty());
+  EXPECT_TRUE(compute.report.empty());
+  EXPECT_EQ(compute["List1"].note, empty["List1"].note);
+}
+
+}  // namespace

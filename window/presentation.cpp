@@ -1,0 +1,102 @@
+#include "window/presentation.h"
+
+#include <utility>
+
+#include "window/display.h"
+
+namespace mwu::form {
+
+std::string ToolTipOf(const ControlShow& shown, bool cut) {
+  if (!cut || shown.text.empty()) return shown.note;
+  std::string tip = shown.text;
+  if (!shown.note.empty()) tip.append("\n").append(shown.note);
+  return tip;
+}
+
+std::string RowNote(std::string_view entry) { return ReadingNote(EntryValue(entry)); }
+
+std::string RowTip(std::string_view entry, bool cut) {
+  std::string tip = RowNote(entry);
+  if (!tip.empty() || !cut) return tip;
+  const display::ShownEntry part = display::ShownPart(entry);
+  tip.assign(part.head);
+  if (part.cut) tip.append("\u2026").append(part.tail);
+  return tip;
+}
+
+Presentation EmptyPresentation() {
+  Presentation p;
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    const Control& c = kControls[i];
+    switch (c.kind) {
+      case Kind::Label:
+      case Kind::Button:
+        p.controls[i].text = c.caption;
+        break;
+      case Kind::List:
+        p.controls[i].note = c.caption;  // a list's caption is its tooltip
+        break;
+      case Kind::SampleBox:
+      case Kind::ResultBox:
+      case Kind::VerdictBox:
+        break;
+    }
+  }
+  return p;
+}
+
+namespace {
+
+// "U = 104.5. Standard Normal Deviate = -3.9, significant at P <= 0.05."
+std::string Announcement(const Findings& f) {
+  std::string text = "U = " + Figure(f.u) + ". ";
+  if (f.deviate.empty()) {
+    text += "Consult a Statistical Table.";
+  } else {
+    text += "Standard Normal Deviate = " + f.deviate +
+            (f.verdictSignificant ? ", significant" : ", not significant") + " at P <= 0.05.";
+  }
+  if (f.unread.emptyA && f.unread.emptyB) {
+    text += " Samples A and B are empty.";
+  } else if (f.unread.emptyA || f.unread.emptyB) {
+    text += f.unread.emptyA ? " Sample A is empty." : " Sample B is empty.";
+  }
+  if (const long long unread = f.unread.countA + f.unread.countB; unread > 0) {
+    text += " " + WithThousands(unread) + (unread == 1 ? " value" : " values") +
+            " not read as typed.";
+  }
+  return text;
+}
+
+}  // namespace
+
+Presentation PresentationOf(TestResult result) {
+  Presentation p = EmptyPresentation();
+  const Findings findings = FindingsOf(result);
+  for (auto& [box, text] : ShownResult(result)) p[box].text = std::move(text);
+  p.verdict = p["Text10"].text;
+  p["Text9"].note = UNote(findings);
+  p["Text10"].note = VerdictNote(findings);
+  p.rows = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
+  p.report = Report(findings);
+  p.announcement = Announcement(findings);
+  return p;
+}
+
+Presentation PresentationAfterFailure(FailedStep step, std::string_view message,
+                                      const Presentation& shown) {
+  Presentation p = EmptyPresentation();
+  if (!FailureClearsResults(step)) {
+    p.controls = shown.controls;
+    p.keepRows = true;
+    p.report = shown.report;
+    p.verdict = shown.verdict;
+    p["Text10"].text = VerdictAfterFailure(message, shown.verdict);
+  } else {
+    p["Text10"].text = message;
+  }
+  p.announcement = message;
+  return p;
+}
+
+}  // namespace mwu::form

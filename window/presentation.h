@@ -1,0 +1,91 @@
+#ifndef MWU_WINDOW_PRESENTATION_H
+#define MWU_WINDOW_PRESENTATION_H
+
+// What the window shows after each step, for every toolkit: per control its
+// text, its tooltip and accessible description, the rows of the three lists,
+// the report that Copy Results copies, and one sentence for a screen reader
+// to say. A front-end shows a presentation by walking kControls and setting
+// each control from it; it words nothing itself.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/entry_list.h"
+#include "engine/u_test.h"
+#include "window/form_description.h"
+
+namespace mwu::form {
+
+inline constexpr std::size_t kControlCount = kControls.size();
+
+// The place of the control called `name` in kControls; kControlCount when
+// there is none.
+constexpr std::size_t IndexOf(std::string_view name) {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    if (name == kControls[i].name) return i;
+  }
+  return kControlCount;
+}
+
+// The three lists in the order of their names, List1 to List3.
+inline constexpr std::array<std::size_t, 3> kLists{IndexOf("List1"), IndexOf("List2"),
+                                                   IndexOf("List3")};
+
+// What one control shows. A box's `text` is its contents (lines separated by
+// LF); a label's or button's its caption; a sample box's and a list's is
+// empty, as a presentation never sets what the user typed and a list shows
+// rows. `note` is what the tooltip and the accessible description say of it
+// beyond the text (a list's own caption, the verdict's P values, the U box's
+// effect sizes).
+struct ControlShow {
+  std::string text;
+  std::string note;
+};
+
+// A control's tooltip, which is also its accessible description: for a box
+// that cuts its text off (`cut`), the whole text, then the note on the next
+// line; otherwise the note alone.
+std::string ToolTipOf(const ControlShow& shown, bool cut);
+
+// What a screen reader adds to a list row: what was read, for a value not
+// read as typed ("Read as 1: ..."); otherwise nothing.
+std::string RowNote(std::string_view entry);
+// A list row's tooltip: its note; failing that, for a row wider than the
+// list (`cut`), the whole entry (one of megabytes without its middle);
+// otherwise nothing.
+std::string RowTip(std::string_view entry, bool cut);
+
+struct Presentation {
+  std::array<ControlShow, kControlCount> controls;
+  // The rows of List1, List2 and List3, unless `keepRows`: a step that
+  // changed nothing (a paste that ran out of memory) leaves the rows shown.
+  std::array<EntryList, 3> rows;
+  bool keepRows = false;
+  // What Copy Results copies; empty when there is nothing to copy.
+  ReportRows report;
+  // The verdict of the last COMPUTE, kept to show again below a message.
+  std::string verdict;
+  // One sentence that says the outcome, for a screen reader to speak.
+  std::string announcement;
+
+  [[nodiscard]] const ControlShow& operator[](std::string_view name) const {
+    return controls[IndexOf(name)];
+  }
+  ControlShow& operator[](std::string_view name) { return controls[IndexOf(name)]; }
+};
+
+// The window as it opens: every box empty.
+Presentation EmptyPresentation();
+// What COMPUTE shows of `result`; its lists move into the presentation.
+Presentation PresentationOf(TestResult result);
+// What a step that ran out of memory shows, with `message` in the verdict
+// box: a failed COMPUTE clears every result; a failed paste or edit changed
+// nothing, so what `shown` showed stays, its verdict below the message.
+Presentation PresentationAfterFailure(FailedStep step, std::string_view message,
+                                      const Presentation& shown);
+
+}  // namespace mwu::form
+
+#endif  // MWU_WINDOW_PRESENTATION_H
