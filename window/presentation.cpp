@@ -62,8 +62,8 @@ std::string Announcement(const Findings& f) {
     text += f.unread.emptyA ? " Sample A is empty." : " Sample B is empty.";
   }
   if (const long long unread = f.unread.countA + f.unread.countB; unread > 0) {
-    text += " " + WithThousands(unread) + (unread == 1 ? " value" : " values") +
-            " not read as typed.";
+    text.append(" ").append(WithThousands(unread));
+    text.append(unread == 1 ? " value" : " values").append(" not read as typed.");
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include <oleacc.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 
 #include "tests/support/allocation_limit.h"
 #include "window/form_description.h"
+#include "window/presentation.h"
 #include "window/win32/form1.h"
 #include "window/win32/sample_box.h"
 #include "window/win32/text.h"
@@ -780,6 +782,106 @@ TEST_F(Win32Form1Test, TooltipsFollowEachCompute) {
     EXPECT_EQ(ToolText(window_, control(name)), form_->toolTip(control(name))) << name;
   }
   EXPECT_NE(ToolText(window_, control("Text9")).find(L"= -5, 95% CI"), std::wstring::npos);
+}
+
+std::wstring Lines(int from, int to) {
+  std::wstring text;
+  for (int v = from; v <= to; ++v) text += std::to_wstring(v) + L"\r\n";
+  return text;
+}
+
+// R's sleep data, extra hours of sleep under two drugs.
+const std::wstring kSleepA =
+    L"0.7\r\n-1.6\r\n-0.2\r\n-1.2\r\n-0.1\r\n3.4\r\n3.7\r\n0.8\r\n0.0\r\n2.0";
+const std::wstring kSleepB = L"1.9\r\n0.8\r\n1.1\r\n0.1\r\n-0.1\r\n4.4\r\n5.5\r\n1.6\r\n4.6\r\n3.4";
+
+// After two COMPUTEs with different data every control shows what the
+// second presentation says: texts, rows, tooltips and descriptions alike.
+TEST_F(Win32Form1Test, EveryControlShowsTheLastCompute) {
+  using Samples = std::pair<std::wstring, std::wstring>;
+  const Samples sleep{kSleepA, kSleepB};
+  const Samples small{Lines(1, 5), Lines(6, 10)};
+  const Samples wide{Lines(1, 100'001), Lines(1, 100'001)};  // rank sums 10000250001.5
+  const struct {
+    const char* name;
+    Samples first, second;
+    std::vector<std::string> cut;  // the boxes too narrow for the second result
+  } cases[] = {
+      {"sleep, then 1..5 and 6..10", sleep, small, {}},
+      {"cut off, then small", wide, small, {}},
+      {"sleep, then cut off", sleep, wide, {"Text5", "Text6", "Text7", "Text8", "Text9"}},
+  };
+  const bool annotated = AccessibleName(control("Text3")) == L"Count of 'A'";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Samples* samples : {&c.first, &c.second}) {
+      SetWindowTextW(control("Text1"), samples->first.c_str());
+      SetWindowTextW(control("Text2"), samples->second.c_str());
+      clickCompute();
+    }
+    const mwu::form::Presentation expected = mwu::form::PresentationOf(
+        mwu::ComputeTest(Narrow(c.second.first), Narrow(c.second.second)));
+    for (std::size_t i = 0; i < mwu::form::kControlCount; ++i) {
+      const mwu::form::Control& k = mwu::form::kControls[i];
+      const mwu::form::ControlShow& shown = expected.controls[i];
+      HWND w = control(k.name);
+      switch (k.kind) {
+        case mwu::form::Kind::SampleBox:
+          break;
+        case mwu::form::Kind::List: {
+          // Every row of a short list; of a long one, the count and every
+          // 997th row (a row at a time is slow under Wine).
+          const mwu::EntryList& rows = expected.rows[static_cast<std::size_t>(k.name[4] - '1')];
+          ASSERT_EQ(ListView_GetItemCount(w), static_cast<int>(rows.size())) << k.name;
+          const std::size_t step = rows.size() > 1000 ? 997 : 1;
+          for (std::size_t row = 0; row < rows.size(); row += step) {
+            wchar_t item[512] = {};
+            ListView_GetItemText(w, static_cast<int>(row), 0, item, 512);
+            ASSERT_EQ(item, Widen(rows[row])) << k.name << " row " << row;
+          }
+          break;
+        }
+        default:
+          EXPECT_EQ(TextOf(w), mwu::win32::WithCrLf(Widen(shown.text))) << k.name;
+      }
+      const bool cut = std::find(c.cut.begin(), c.cut.end(), k.name) != c.cut.end();
+      const std::wstring tip = mwu::win32::WithCrLf(Widen(mwu::form::ToolTipOf(shown, cut)));
+      EXPECT_EQ(form_->toolTip(w), tip) << k.name;
+      if (k.kind != mwu::form::Kind::List) {
+        EXPECT_EQ(ToolText(window_, w), tip) << k.name;
+      }
+      // Wine 8's oleacc keeps descriptions set through IAccPropServices to
+      // itself; Windows applies them.
+      if (k.kind != mwu::form::Kind::SampleBox && annotated) {
+        EXPECT_EQ(AccessibleDescription(w), tip) << k.name;
+      }
+    }
+    EXPECT_EQ(form_->announced(), expected.announcement);
+  }
+}
+
+std::vector<HWND> liveRegionChanges;
+
+void CALLBACK RecordLiveRegion(HWINEVENTHOOK, DWORD, HWND from, LONG, LONG, DWORD, DWORD) {
+  liveRegionChanges.push_back(from);
+}
+
+// COMPUTE is said to screen readers: the verdict box, a live region, tells
+// them it changed, and the window announces the outcome.
+TEST_F(Win32Form1Test, ComputeIsAnnounced) {
+  HWINEVENTHOOK hook =
+      SetWinEventHook(uia::kLiveRegionChangedWinEvent, uia::kLiveRegionChangedWinEvent, nullptr,
+                      RecordLiveRegion, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  liveRegionChanges.clear();
+  SetWindowTextW(control("Text1"), Lines(1, 20).c_str());
+  SetWindowTextW(control("Text2"), Lines(21, 40).c_str());
+  clickCompute();
+  Pump();
+  UnhookWinEvent(hook);
+  EXPECT_EQ(liveRegionChanges, std::vector<HWND>{control("Text10")});
+  EXPECT_EQ(form_->announced(),
+            "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05.");
 }
 
 // A list's tooltip follows the mouse from row to row: what was read for a

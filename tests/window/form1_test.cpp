@@ -20,6 +20,7 @@
 #include "engine/u_test.h"
 #include "tests/support/allocation_limit.h"
 #include "tests/window/find_control.h"
+#include "window/presentation.h"
 #include "window/qt/entry_delegate.h"
 #include "window/qt/result_box.h"
 #include "window/qt/sample_box.h"
@@ -103,6 +104,8 @@ class Form1Test : public QObject {
   void computeWithEmptyBoxes();
   void secondComputeShowsOnlyNewEntries();
   void showsExactlyWhatTheEngineComputes();
+  void everyControlShowsTheLastCompute_data();
+  void everyControlShowsTheLastCompute();
   void resultsWiderThanTheirBoxesShowTheirStart();
   void entriesWiderThanTheirListKeepTagAndRank();
   void aLongValueStaysOnOneLine();
@@ -356,6 +359,80 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
 // and 2k, so RA = RB = sum (2k - 0.5) = n (n + 1) - n / 2 = 10000250001.5;
 // U(A) = U(B) = n^2 + n (n + 1) / 2 - RA = n^2 / 2 = 5000100000.5, which is
 // also the mean: z = 0. Each text is wider than its box.
+namespace {
+
+QString Lines(int from, int to) {
+  QString text;
+  for (int v = from; v <= to; ++v) text += QString::number(v) + '\n';
+  return text;
+}
+
+// R's sleep data, extra hours of sleep under two drugs.
+const QString kSleepA = "0.7\n-1.6\n-0.2\n-1.2\n-0.1\n3.4\n3.7\n0.8\n0.0\n2.0";
+const QString kSleepB = "1.9\n0.8\n1.1\n0.1\n-0.1\n4.4\n5.5\n1.6\n4.6\n3.4";
+
+}  // namespace
+
+void Form1Test::everyControlShowsTheLastCompute_data() {
+  QTest::addColumn<QStringList>("first");   // A, B
+  QTest::addColumn<QStringList>("second");  // A, B
+  QTest::addColumn<QStringList>("cut");     // the boxes too narrow for the second result
+  const QStringList small{Lines(1, 5), Lines(6, 10)};
+  const QStringList wide{Lines(1, 100'001), Lines(1, 100'001)};  // rank sums 10000250001.5
+  QTest::newRow("sleep, then 1..5 and 6..10")
+      << QStringList{kSleepA, kSleepB} << small << QStringList{};
+  QTest::newRow("cut off, then small") << wide << small << QStringList{};
+  QTest::newRow("sleep, then cut off") << QStringList{kSleepA, kSleepB} << wide
+                                       << QStringList{"Text5", "Text6", "Text7", "Text8", "Text9"};
+}
+
+// After two COMPUTEs with different data every control shows what the
+// second presentation says: texts, rows, tooltips and descriptions alike.
+void Form1Test::everyControlShowsTheLastCompute() {
+  QFETCH(QStringList, first);
+  QFETCH(QStringList, second);
+  QFETCH(QStringList, cut);
+  for (const QStringList& samples : {first, second}) {
+    control<SampleBox>("Text1")->setText(samples[0]);
+    control<SampleBox>("Text2")->setText(samples[1]);
+    clickCompute();
+  }
+  auto engineText = [](QString text) { return text.replace('\n', "\r\n").toStdString(); };
+  const mwu::form::Presentation expected =
+      mwu::form::PresentationOf(mwu::ComputeTest(engineText(second[0]), engineText(second[1])));
+  for (std::size_t i = 0; i < mwu::form::kControlCount; ++i) {
+    const mwu::form::Control& c = mwu::form::kControls[i];
+    const mwu::form::ControlShow& shown = expected.controls[i];
+    const QWidget* w = control(c.name);
+    switch (c.kind) {
+      case mwu::form::Kind::Label:
+      case mwu::form::Kind::Button:
+        QCOMPARE(Caption(w), QString::fromStdString(shown.text));
+        break;
+      case mwu::form::Kind::SampleBox:
+        QCOMPARE(BoxText(w), c.name == std::string("Text1") ? second[0] : second[1]);
+        break;
+      case mwu::form::Kind::ResultBox:
+        QCOMPARE(qobject_cast<const ResultBox*>(w)->overflows(), cut.contains(c.name));
+        [[fallthrough]];
+      case mwu::form::Kind::VerdictBox:
+        QCOMPARE(BoxText(w), QString::fromStdString(shown.text));
+        break;
+      case mwu::form::Kind::List: {
+        const auto list = static_cast<std::size_t>(c.name[4] - '1');
+        QStringList rows;
+        for (const std::string_view entry : expected.rows[list])
+          rows << QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()));
+        QCOMPARE(ListItems(qobject_cast<const QListView*>(w)), rows);
+        break;
+      }
+    }
+    const QString tip = QString::fromStdString(mwu::form::ToolTipOf(shown, cut.contains(c.name)));
+    QVERIFY2(w->toolTip() == tip, c.name);
+    QVERIFY2(w->accessibleDescription() == tip, c.name);
+  }
+}
+
 void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {
   QString column;
   for (int v = 1; v <= 100'001; ++v) column += QString::number(v) + '\n';

@@ -18,7 +18,8 @@ std::string Column(int from, int to) {
 }
 
 // R's sleep data, extra hours of sleep under two drugs.
-const std::string kSleepA = "0.7\r\n-1.6\r\n-0.2\r\n-1.2\r\n-0.1\r\n3.4\r\n3.7\r\n0.8\r\n0.0\r\n2.0";
+const std::string kSleepA =
+    "0.7\r\n-1.6\r\n-0.2\r\n-1.2\r\n-0.1\r\n3.4\r\n3.7\r\n0.8\r\n0.0\r\n2.0";
 const std::string kSleepB = "1.9\r\n0.8\r\n1.1\r\n0.1\r\n-0.1\r\n4.4\r\n5.5\r\n1.6\r\n4.6\r\n3.4";
 
 TEST(Presentation, ToolTipIsTheWholeTextOnlyWhereTheBoxCutsIt) {

@@ -5,6 +5,7 @@
 
 #include "window/display.h"
 #include "window/form_description.h"
+#include "window/presentation.h"
 
 namespace {
 
@@ -42,18 +43,15 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
       break;
+    case Qt::ToolTipRole:  // shown where the row is cut off or was not read as typed
+      return FromUtf8(mwu::form::RowTip(entry, true));
     case Qt::AccessibleDescriptionRole:
-      return FromUtf8(mwu::form::ReadingNote(mwu::form::EntryValue(entry)));
+      return FromUtf8(mwu::form::RowNote(entry));
     case MisreadRole:
       return mwu::CheckReading(mwu::form::EntryValue(entry)).kind != mwu::Reading::Kind::AsTyped;
     default:
       return {};
-  }
-  if (role == Qt::ToolTipRole) {
-    const std::string note = mwu::form::ReadingNote(mwu::form::EntryValue(entry));
-    if (!note.empty()) return FromUtf8(note);
   }
   const mwu::display::ShownEntry shown = mwu::display::ShownPart(entry);
   if (shown.cut)

@@ -59,7 +59,7 @@ class Form1 : public QWidget {
   QAction* copyResults_ = nullptr;  // Ctrl+Shift+C, and in the result boxes' menus
   std::array<QWidget*, mwu::form::kControlCount> controls_{};  // as kControls lists them
   mwu::form::Presentation shown_;  // what the window shows, without the lists' rows
-  QWidget* focusTip_ = nullptr;     // a box that showed its tooltip as Tab brought the focus
+  QWidget* focusTip_ = nullptr;    // a box that showed its tooltip as Tab brought the focus
 };
 
 #endif  // MWU_WINDOW_QT_FORM1_H

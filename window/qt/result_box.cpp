@@ -37,8 +37,8 @@ bool ResultBox::overflows() const {
 
 // The text the box holds now, which the user may have edited.
 void ResultBox::describe() {
-  const QString description = QString::fromStdString(
-      mwu::form::ToolTipOf({text().toStdString(), note_}, overflows()));
+  const QString description =
+      QString::fromStdString(mwu::form::ToolTipOf({text().toStdString(), note_}, overflows()));
   setToolTip(description);
   setAccessibleDescription(description);
 }

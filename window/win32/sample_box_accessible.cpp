@@ -779,6 +779,7 @@ const Core& CoreFunctions() {
     get(found.hostProviderFromHwnd, "UiaHostProviderFromHwnd");
     get(found.raiseAutomationEvent, "UiaRaiseAutomationEvent");
     get(found.clientsAreListening, "UiaClientsAreListening");
+    get(found.raiseNotificationEvent, "UiaRaiseNotificationEvent");
     return found;
   }();
   return core;

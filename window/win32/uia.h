@@ -118,7 +118,19 @@ struct Core {
   HRESULT(WINAPI* hostProviderFromHwnd)(HWND, IRawElementProviderSimple**);
   HRESULT(WINAPI* raiseAutomationEvent)(IRawElementProviderSimple*, EVENTID);
   BOOL(WINAPI* clientsAreListening)();
+  // Windows 10 1709 on.
+  HRESULT(WINAPI* raiseNotificationEvent)
+  (IRawElementProviderSimple*, int kind, int processing, BSTR displayString, BSTR activityId);
 };
+inline constexpr int kNotificationKindActionCompleted = 2;
+inline constexpr int kNotificationProcessingImportantMostRecent = 1;
+inline constexpr PROPERTYID kLiveSettingProperty = 30135;
+inline constexpr DWORD kLiveRegionChangedWinEvent = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
+inline constexpr int kLiveSettingPolite = 1;
+// The Dynamic Annotation identifier of kLiveSettingProperty.
+// {c12bcd8e-2a8e-4950-8ae7-3625111d58eb}
+inline constexpr GUID kLiveSettingPropertyGuid = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
 const Core& CoreFunctions();
 
 }  // namespace mwu::win32::uia

@@ -4,6 +4,11 @@ enable_language(RC)
 
 add_library(mwu_win32 STATIC
   win32/form1.cpp win32/form1.h
+  win32/accessibility.cpp win32/accessibility.h
+  win32/fonts.cpp win32/fonts.h
+  win32/result_box.cpp win32/result_box.h
+  win32/result_list.cpp win32/result_list.h
+  win32/tool_tips.cpp win32/tool_tips.h
   win32/sample_box.cpp win32/sample_box.h
   win32/sample_box_accessible.cpp win32/sample_box_accessible.h win32/uia.h
   win32/wait_cursor.h

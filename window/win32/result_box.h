@@ -1,0 +1,34 @@
+#ifndef MWU_WINDOW_WIN32_RESULT_BOX_H
+#define MWU_WINDOW_WIN32_RESULT_BOX_H
+
+// The boxes that show results: standard edit boxes, one line for a number
+// and several for the verdict. A result is shown from its start, so that its
+// sign and leading digits are always on screen; a one-line box marks with an
+// ellipsis each side where its text goes on out of view, and then shows the
+// whole text in its tooltip and accessible description.
+
+#include <windows.h>
+
+#include "window/presentation.h"
+#include "window/win32/tool_tips.h"
+
+namespace mwu::win32 {
+
+// Subclasses a result box (`multiLine` false) or the verdict box: Ctrl+A
+// selects all, Tab moves on, Escape and the context menu go to the parent.
+void MakeResultBox(HWND box, bool multiLine);
+
+// Shows `shown` in a one-line result box, with its tooltip and description.
+void ShowResult(HWND box, const form::ControlShow& shown, ToolTips& tips);
+// Shows `shown` in the verdict box, with a scroll bar only while its text
+// does not fit.
+void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips);
+
+// A result box's menu at `at` (screen; -1, -1 from the keyboard): the edit
+// box's own commands, then Copy Results, enabled by `canCopyResults`. True
+// when Copy Results was chosen.
+bool ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool canCopyResults);
+
+}  // namespace mwu::win32
+
+#endif  // MWU_WINDOW_WIN32_RESULT_BOX_H
