@@ -1,6 +1,11 @@
 #include "window/qt/form1.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -106,6 +111,7 @@ class Form1Test : public QObject {
   void showsExactlyWhatTheEngineComputes();
   void everyControlShowsTheLastCompute_data();
   void everyControlShowsTheLastCompute();
+  void computeIsAnnounced();
   void resultsWiderThanTheirBoxesShowTheirStart();
   void entriesWiderThanTheirListKeepTagAndRank();
   void aLongValueStaysOnOneLine();
@@ -431,6 +437,44 @@ void Form1Test::everyControlShowsTheLastCompute() {
     QVERIFY2(w->toolTip() == tip, c.name);
     QVERIFY2(w->accessibleDescription() == tip, c.name);
   }
+}
+
+namespace {
+
+// What appeared to a screen reader as a notification, by its name.
+QStringList& NotificationsShown() {
+  static QStringList shown;
+  return shown;
+}
+
+void ListenForNotifications(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::ObjectShow) return;
+  QAccessibleInterface* shown = event->accessibleInterface();
+  if (shown != nullptr && shown->role() == QAccessible::Notification)
+    NotificationsShown() << shown->text(QAccessible::Name);
+}
+
+}  // namespace
+
+// COMPUTE pressed from the keyboard: a notification says the outcome, and
+// the focus stays on the button.
+void Form1Test::computeIsAnnounced() {
+  QPlatformAccessibility* bridge = QGuiApplicationPrivate::platformIntegration()->accessibility();
+  QVERIFY(bridge != nullptr);
+  bridge->setActive(true);
+  QAccessible::installUpdateHandler(ListenForNotifications);
+  NotificationsShown().clear();
+  control<SampleBox>("Text1")->setText(Lines(1, 20));
+  control<SampleBox>("Text2")->setText(Lines(21, 40));
+  control("Command1")->setFocus();
+  QTest::keyClick(control("Command1"), Qt::Key_Space);
+  QTest::keyClick(control("Command1"), Qt::Key_Space);  // the same outcome again
+  const QStringList shown = NotificationsShown();
+  QAccessible::installUpdateHandler(nullptr);
+  bridge->setActive(false);
+  const QString said = "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05.";
+  QCOMPARE(shown, QStringList({said, said}));
+  QCOMPARE(QApplication::focusWidget(), control("Command1"));
 }
 
 void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {

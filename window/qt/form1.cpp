@@ -1,6 +1,7 @@
 #include "window/qt/form1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 
 #include "engine/u_test.h"
 #include "window/form_description.h"
+#include "window/qt/announcer.h"
 #include "window/qt/entry_delegate.h"
 #include "window/qt/entry_list_model.h"
 #include "window/qt/multi_line_box.h"
@@ -83,6 +85,14 @@ QMimeData* SelectedEntries(const QListView& view, const EntryListModel& model) {
   return data;
 }
 
+// Sets the tooltip and the accessible description, which are the same text;
+// unchanged, they are left alone, as each change is an event that screen
+// readers take up.
+void Describe(QWidget* control, const QString& tip) {
+  if (control->toolTip() != tip) control->setToolTip(tip);
+  if (control->accessibleDescription() != tip) control->setAccessibleDescription(tip);
+}
+
 template <typename T>
 T* Child(const QWidget* form, const char* name) {
   return form->findChild<T*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
@@ -128,7 +138,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
       showFailure(step, form::OutOfMemoryText(step, sample, pastedLines));
     });
   }
-  present(form::EmptyPresentation());
+  announcer_ = new Announcer(this);
+  present(form::EmptyPresentation(), false);
   Child<QWidget>(this, form::kFocusOrder.front())->setFocus();
 }
 
@@ -326,7 +337,7 @@ void Form1::compute() {
   present(form::PresentationOf(mwu::ComputeTest(sampleA, sampleB)));
 }
 
-void Form1::present(form::Presentation shown) {
+void Form1::present(form::Presentation shown, bool announce) {
   for (std::size_t i = 0; i < form::kControlCount; ++i) {
     QWidget* control = controls_[i];
     const form::ControlShow& s = shown.controls[i];
@@ -356,13 +367,14 @@ void Form1::present(form::Presentation shown) {
         break;
       }
     }
-    const QString tip = FromUtf8(form::ToolTipOf(s, false));
-    control->setToolTip(tip);
-    control->setAccessibleDescription(tip);
+    Describe(control, FromUtf8(form::ToolTipOf(s, false)));
   }
   copyResults_->setEnabled(!shown.report.empty());
   shown.rows = {};
   shown_ = std::move(shown);
+  if (announce) this->announce(FromUtf8(shown_.announcement));
 }
+
+void Form1::announce(const QString& text) { announcer_->say(text); }
 
 void Form1::exitClicked() { QCoreApplication::exit(0); }

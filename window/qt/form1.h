@@ -8,6 +8,7 @@
 #include "window/form_description.h"
 #include "window/presentation.h"
 
+class Announcer;
 class QAction;
 class QListView;
 class QPushButton;
@@ -49,7 +50,8 @@ class Form1 : public QWidget {
   void compute();
   void showFailure(mwu::form::FailedStep step, const std::string& message);
   // Sets every control from `shown` and keeps it, without its rows.
-  void present(mwu::form::Presentation shown);
+  void present(mwu::form::Presentation shown, bool announce = true);
+  void announce(const QString& text);
   void showResultsMenu(QWidget* box, const QPoint& at);
   void copyResults() const;
 
@@ -59,7 +61,9 @@ class Form1 : public QWidget {
   QAction* copyResults_ = nullptr;  // Ctrl+Shift+C, and in the result boxes' menus
   std::array<QWidget*, mwu::form::kControlCount> controls_{};  // as kControls lists them
   mwu::form::Presentation shown_;  // what the window shows, without the lists' rows
-  QWidget* focusTip_ = nullptr;    // a box that showed its tooltip as Tab brought the focus
+  QWidget* focusTip_ = nullptr;
+  Announcer* announcer_ = nullptr;  // says the outcome of each step to screen readers    // a box
+                                    // that showed its tooltip as Tab brought the focus
 };
 
 #endif  // MWU_WINDOW_QT_FORM1_H

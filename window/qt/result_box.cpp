@@ -39,8 +39,9 @@ bool ResultBox::overflows() const {
 void ResultBox::describe() {
   const QString description =
       QString::fromStdString(mwu::form::ToolTipOf({text().toStdString(), note_}, overflows()));
-  setToolTip(description);
-  setAccessibleDescription(description);
+  // Each change is an event that screen readers take up: none for no change.
+  if (toolTip() != description) setToolTip(description);
+  if (accessibleDescription() != description) setAccessibleDescription(description);
 }
 
 void ResultBox::resizeEvent(QResizeEvent* event) {
