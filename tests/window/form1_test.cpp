@@ -26,6 +26,7 @@
 #include "tests/support/allocation_limit.h"
 #include "tests/window/find_control.h"
 #include "window/presentation.h"
+#include "window/qt/announcer.h"
 #include "window/qt/entry_delegate.h"
 #include "window/qt/result_box.h"
 #include "window/qt/sample_box.h"
@@ -193,7 +194,12 @@ void Form1Test::layout() {
   }
   if (const auto* line = qobject_cast<const QLineEdit*>(w)) QVERIFY(!line->isReadOnly());
   QCOMPARE(form_->size(), QSize(805, 554));
-  QCOMPARE(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 26);
+  // The 26 controls, and nothing else on view (the screen readers' notifier
+  // draws nothing).
+  int onView = 0;
+  for (const QWidget* child : form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    onView += qobject_cast<const Announcer*>(child) == nullptr ? 1 : 0;
+  QCOMPARE(onView, 26);
   QVERIFY(form_->windowTitle().startsWith("Mann-Whitney U Test on Unpaired Samples : mwu-calc "));
 }
 
