@@ -130,6 +130,16 @@ def collect(node, depth=0):
 
 collect(combined)
 check("List1 row count", len(rows), 40)
+# A list is a table of one column: a screen reader asks its size once,
+# where it would count a list's rows one by one.
+check("List1 role", combined.getRoleName(), "table")
+check("List1 table rows", combined.queryTable().nRows, 40)
+
+# COMPUTE's outcome, said through a notification.
+notifications = pyatspi.utils.findAllDescendants(
+    app, lambda node: node is not None and node.getRoleName() == "notification")
+check("notification", [n.name for n in notifications],
+      ["U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05."])
 if rows:
     check("List1 first row", rows[0], "1 : A :  1")
     check("List1 last row", rows[-1], "40 : B :  40")
@@ -139,4 +149,5 @@ if failures:
     sys.exit(1)
 print("atspi-client: both sample boxes set and read back, caret and line read, "
       "COMPUTE pressed, every result, the U box's and the verdict's descriptions, the boxes' "
-      "roles and editable states, and all 40 rows of List1 read")
+      "roles and editable states, all 40 rows of List1 read, List1 a table, and COMPUTE's "
+      "notification")

@@ -113,6 +113,7 @@ class Form1Test : public QObject {
   void everyControlShowsTheLastCompute_data();
   void everyControlShowsTheLastCompute();
   void computeIsAnnounced();
+  void listsAreHeardAsTables();
   void resultsWiderThanTheirBoxesShowTheirStart();
   void entriesWiderThanTheirListKeepTagAndRank();
   void aLongValueStaysOnOneLine();
@@ -481,6 +482,26 @@ void Form1Test::computeIsAnnounced() {
   const QString said = "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05.";
   QCOMPARE(shown, QStringList({said, said}));
   QCOMPARE(QApplication::focusWidget(), control("Command1"));
+}
+
+// A screen reader asks a table for its size once, where it counts a list's
+// rows one by one: each list is heard as a table of one column, whose rows
+// are the list's own.
+void Form1Test::listsAreHeardAsTables() {
+  computeTheTypicalRun();
+  const std::pair<const char*, int> lists[] = {{"List1", 40}, {"List2", 20}, {"List3", 20}};
+  for (const auto& [name, rows] : lists) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(control(name));
+    QCOMPARE(list->role(), QAccessible::Table);
+    QCOMPARE(list->tableInterface()->rowCount(), rows);
+    QCOMPARE(list->tableInterface()->columnCount(), 1);
+    QCOMPARE(list->childCount(), rows);
+    QAccessibleInterface* last = list->child(rows - 1);
+    QCOMPARE(last->role(), QAccessible::ListItem);
+    QCOMPARE(last->text(QAccessible::Name), ListItems(control<QListView>(name)).last());
+    QCOMPARE(last->parent(), list);
+    QCOMPARE(list->text(QAccessible::Name), control(name)->accessibleName());
+  }
 }
 
 void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {

@@ -27,6 +27,7 @@
 #include "window/qt/entry_list_model.h"
 #include "window/qt/multi_line_box.h"
 #include "window/qt/result_box.h"
+#include "window/qt/result_list_accessible.h"
 #include "window/qt/sample_box.h"
 #include "window/qt/wait_cursor.h"
 
@@ -209,6 +210,7 @@ Form1::ResultList Form1::createList(const char* name) {
   list.view->setUniformItemSizes(true);
   list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list.view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  HearAsTable(list.view);
   list.model = new EntryListModel(list.view);
   list.view->setModel(list.model);
   list.rows = new EntryDelegate(list.view);
