@@ -29,6 +29,16 @@ constexpr std::size_t IndexOf(std::string_view name) {
   return kControlCount;
 }
 
+// The controls with a job of their own: the two sample boxes, the two
+// buttons, and the verdict box, through which the outcome is also said.
+inline constexpr std::size_t kSampleA = IndexOf("Text1");
+inline constexpr std::size_t kSampleB = IndexOf("Text2");
+inline constexpr std::size_t kCompute = IndexOf("Command1");
+inline constexpr std::size_t kExit = IndexOf("Command2");
+inline constexpr std::size_t kVerdict = IndexOf("Text10");
+// The sample ('A' or 'B') a sample box holds.
+constexpr char SampleOf(std::size_t control) { return control == kSampleA ? 'A' : 'B'; }
+
 // The three lists in the order of their names, List1 to List3.
 inline constexpr std::array<std::size_t, 3> kLists{IndexOf("List1"), IndexOf("List2"),
                                                    IndexOf("List3")};

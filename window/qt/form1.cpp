@@ -119,10 +119,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < static_cast<int>(form::kControls.size()); ++i) {
     controls_[static_cast<std::size_t>(i)] = createControl(i);
   }
-  text1_ = Child<SampleBox>(this, "Text1");
-  text2_ = Child<SampleBox>(this, "Text2");
-  command1_ = Child<QPushButton>(this, "Command1");
-  command2_ = Child<QPushButton>(this, "Command2");
+  text1_ = static_cast<SampleBox*>(controls_[form::kSampleA]);
+  text2_ = static_cast<SampleBox*>(controls_[form::kSampleB]);
+  command1_ = static_cast<QPushButton*>(controls_[form::kCompute]);
+  command2_ = static_cast<QPushButton*>(controls_[form::kExit]);
   setTabOrderChain();
   copyResults_ = new QAction(tr("Copy &Results"), this);
   copyResults_->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
@@ -132,12 +132,13 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   addAction(copyResults_);
   connect(command1_, &QPushButton::clicked, this, &Form1::computeClicked);
   connect(command2_, &QPushButton::clicked, this, &Form1::exitClicked);
-  for (SampleBox* box : {text1_, text2_}) {
-    const char sample = box == text1_ ? 'A' : 'B';
-    connect(box, &SampleBox::outOfMemory, this, [this, sample](qsizetype pastedLines) {
-      const auto step = pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
-      showFailure(step, form::OutOfMemoryText(step, sample, pastedLines));
-    });
+  for (const std::size_t index : {form::kSampleA, form::kSampleB}) {
+    const char sample = form::SampleOf(index);
+    connect(static_cast<SampleBox*>(controls_[index]), &SampleBox::outOfMemory, this,
+            [this, sample](qsizetype pastedLines) {
+              const auto step = pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
+              showFailure(step, form::OutOfMemoryText(step, sample, pastedLines));
+            });
   }
   announcer_ = new Announcer(this);
   present(form::EmptyPresentation(), false);

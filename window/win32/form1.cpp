@@ -301,8 +301,7 @@ void Form1::onCommand(int id, UINT code) {
       if (code == EN_ERRSPACE) {
         const long long lines = FailedPasteLines(controls_[index]);
         const auto step = lines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
-        const char sample = c.name == std::string_view("Text1") ? 'A' : 'B';
-        showFailure(step, form::OutOfMemoryText(step, sample, lines));
+        showFailure(step, form::OutOfMemoryText(step, form::SampleOf(index), lines));
       }
       return;
     case form::Kind::ResultBox:
@@ -315,8 +314,8 @@ void Form1::onCommand(int id, UINT code) {
       return;
     case form::Kind::Button:
       if (code != BN_CLICKED) return;
-      if (c.name == std::string_view("Command1")) computeClicked();
-      if (c.name == std::string_view("Command2")) DestroyWindow(window_);
+      if (index == form::kCompute) computeClicked();
+      if (index == form::kExit) DestroyWindow(window_);
       return;
     case form::Kind::Label:
     case form::Kind::List:
@@ -362,13 +361,13 @@ void Form1::computeClicked() {
   // The old rows go first: their memory may be needed for the new ones.
   for (ResultList& each : lists_) each.setRows({});
   try {
-    const std::string sampleA = Narrow(WindowTextOf(control("Text1")));
-    const std::string sampleB = Narrow(WindowTextOf(control("Text2")));
+    const std::string sampleA = Narrow(WindowTextOf(controls_[form::kSampleA]));
+    const std::string sampleB = Narrow(WindowTextOf(controls_[form::kSampleB]));
     present(form::PresentationOf(ComputeTest(sampleA, sampleB)), true);
   } catch (const std::bad_alloc&) {
     long long values = 0;
-    for (const char* box : {"Text1", "Text2"}) {
-      if (const SampleText* text = SampleBoxText(control(box))) values += text->valueCount();
+    for (const std::size_t box : {form::kSampleA, form::kSampleB}) {
+      if (const SampleText* text = SampleBoxText(controls_[box])) values += text->valueCount();
     }
     showFailure(form::FailedStep::Compute,
                 form::OutOfMemoryText(form::FailedStep::Compute, 'A', values));
@@ -410,7 +409,7 @@ void Form1::present(form::Presentation shown, bool announce) {
   }
   shown.rows = {};
   shown_ = std::move(shown);
-  if (announce) Announce(control("Text10"), Widen(shown_.announcement));
+  if (announce) Announce(controls_[form::kVerdict], Widen(shown_.announcement));
 }
 
 std::wstring Form1::toolTip(HWND control) const {
