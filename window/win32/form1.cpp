@@ -22,13 +22,6 @@ constexpr wchar_t kClassName[] = L"Form1";
 
 COLORREF ToColorRef(form::Colour c) { return RGB(c.red, c.green, c.blue); }
 
-std::wstring WindowTextOf(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 std::size_t ListNumber(std::size_t control) {
   return static_cast<std::size_t>(std::find(form::kLists.begin(), form::kLists.end(), control) -
                                   form::kLists.begin());

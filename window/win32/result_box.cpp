@@ -15,13 +15,6 @@ namespace {
 
 constexpr std::size_t kSubclassId = 1;
 
-std::wstring WindowTextOf(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 // Every result box: Ctrl+A selects all; a multi-line box lets Tab move the
 // focus on and keeps its cursor where it was when the focus comes back.
 LRESULT CALLBACK EditProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

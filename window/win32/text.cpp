@@ -8,6 +8,13 @@
 
 namespace mwu::win32 {
 
+std::wstring WindowTextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 std::wstring Widen(std::string_view utf8) {
   std::wstring out;
   // Converted in pieces below INT_MAX bytes, each ending between characters.

@@ -14,6 +14,9 @@ namespace mwu::win32 {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
+// The text of a standard control (an edit box, a button, a label).
+std::wstring WindowTextOf(HWND control);
+
 // `text` (UTF-16, lines separated by LF) with CR LF between lines, as edit
 // boxes and the clipboard have it.
 std::wstring WithCrLf(std::u16string_view text);
