@@ -77,6 +77,9 @@ Presentation PresentationOf(TestResult result) {
   p.verdict = p["Text10"].text;
   p["Text9"].note = UNote(findings);
   p["Text10"].note = VerdictNote(findings);
+  p.plot = std::make_shared<const plot::Samples>(
+      plot::SamplesOf(std::move(result.sortedA), std::move(result.sortedB), result.ranksA,
+                      result.ranksB, result.shift));
   p.rows = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
   p.report = Report(findings);
   p.announcement = Announcement(findings);
@@ -91,6 +94,7 @@ Presentation PresentationAfterFailure(FailedStep step, std::string_view message,
     p.keepRows = true;
     p.report = shown.report;
     p.verdict = shown.verdict;
+    p.plot = shown.plot;
     p["Text10"].text = VerdictAfterFailure(message, shown.verdict);
   } else {
     p["Text10"].text = message;

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/entry_list.h"
 #include "engine/u_test.h"
 #include "window/form_description.h"
+#include "window/plot.h"
 
 namespace mwu::form {
 
@@ -79,6 +81,8 @@ struct Presentation {
   std::string verdict;
   // One sentence that says the outcome, for a screen reader to speak.
   std::string announcement;
+  // What the plot of the samples shows; none before a COMPUTE.
+  std::shared_ptr<const plot::Samples> plot;
 
   [[nodiscard]] const ControlShow& operator[](std::string_view name) const {
     return controls[IndexOf(name)];

@@ -1,0 +1,109 @@
+#ifndef MWU_WINDOW_PLOT_H
+#define MWU_WINDOW_PLOT_H
+
+// The plot of the two samples, for every toolkit: both samples on one value
+// axis side by side (each value a dot, or a histogram strip for a large
+// sample), each with its quartile box and median, and beside them the
+// Hodges-Lehmann shift A - B with its 95% interval on a difference axis of
+// the same scale, its zero at B's median. The plot is a list of shapes in
+// the window's own units (pixels at 96 dots per inch); a front-end only
+// paints them, and Svg writes them as a drawing.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/entry_list.h"
+#include "engine/estimates.h"
+#include "window/form_description.h"
+
+namespace mwu::plot {
+
+struct Point {
+  double x, y;
+};
+
+struct Line {
+  Point from, to;
+  double width;
+  form::Colour colour;
+};
+
+struct Box {
+  double left, top, width, height;
+  std::optional<form::Colour> fill;  // none: an outline only
+  form::Colour stroke;
+  double strokeWidth;  // 0: no outline
+};
+
+struct Dot {
+  Point centre;
+  double radius;
+  form::Colour fill;
+};
+
+// Where a text stands against its point: the point is on its baseline, at
+// its start, middle or end.
+enum class Anchor { Start, Middle, End };
+
+struct Text {
+  Point at;
+  std::string text;  // UTF-8, one line
+  double size;       // the font's height in units
+  Anchor anchor;
+  bool bold;
+  form::Colour colour;
+};
+
+using Shape = std::variant<Line, Box, Dot, Text>;
+
+// Shapes in the order they are painted, on a white ground of the given size.
+struct Picture {
+  double width = 0, height = 0;
+  std::vector<Shape> shapes;
+};
+
+// A sample drawn as dots when it has at most this many values; a larger one
+// as a histogram strip.
+inline constexpr std::size_t kMostDots = 2000;
+
+// What a plot shows: each sample's values ascending (as the test read them),
+// which of them were not read as typed (places in that order; only for a
+// sample drawn as dots), and the shift, when there is one.
+struct Samples {
+  std::vector<double> a, b;
+  std::vector<std::size_t> misreadA, misreadB;
+  std::optional<ShiftEstimate> shift;
+};
+// The samples of a test: `entriesA` and `entriesB` are the samples' ranked
+// entries, in the order of `a` and `b`.
+Samples SamplesOf(std::vector<double> a, std::vector<double> b, const EntryList& entriesA,
+                  const EntryList& entriesB, std::optional<ShiftEstimate> shift);
+
+// Ticks at round values (1, 2 or 5 times a power of ten) covering [low,
+// high], at most about `most` of them, ascending.
+std::vector<double> Ticks(double low, double high, int most);
+
+// The 25th and 75th percentiles of ascending values, interpolated between
+// neighbours as R's quantile() does by default (type 7).
+struct Quartiles {
+  double lower, upper;
+};
+std::optional<Quartiles> QuartilesOf(std::span<const double> sorted);
+
+// The plot of `samples` in a window of `width` by `height` units.
+Picture Draw(const Samples& samples, double width, double height);
+
+// What the plot shows, for a screen reader: per sample its count, median and
+// quartiles, then the shift and its interval.
+std::string Description(const Samples& samples);
+
+// The picture as an SVG document.
+std::string Svg(const Picture& picture);
+
+}  // namespace mwu::plot
+
+#endif  // MWU_WINDOW_PLOT_H
