@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QXmlStreamReader>
 #include <memory>
 #include <random>
 
@@ -28,6 +29,7 @@
 #include "window/presentation.h"
 #include "window/qt/announcer.h"
 #include "window/qt/entry_delegate.h"
+#include "window/qt/plot_window.h"
 #include "window/qt/result_box.h"
 #include "window/qt/sample_box.h"
 
@@ -114,6 +116,7 @@ class Form1Test : public QObject {
   void everyControlShowsTheLastCompute();
   void computeIsAnnounced();
   void listsAreHeardAsTables();
+  void plotOpensFollowsCopiesAndCloses();
   void resultsWiderThanTheirBoxesShowTheirStart();
   void entriesWiderThanTheirListKeepTagAndRank();
   void aLongValueStaysOnOneLine();
@@ -502,6 +505,69 @@ void Form1Test::listsAreHeardAsTables() {
     QCOMPARE(last->parent(), list);
     QCOMPARE(list->text(QAccessible::Name), control(name)->accessibleName());
   }
+}
+
+namespace {
+
+// The circles of an SVG document, which must be well-formed XML.
+int CirclesOf(const QByteArray& svg) {
+  QXmlStreamReader xml(svg);
+  int circles = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"circle") ++circles;
+  }
+  return xml.hasError() ? -1 : circles;
+}
+
+}  // namespace
+
+// Ctrl+Shift+P opens the plot after COMPUTE; it follows the next COMPUTE;
+// Ctrl+C copies it as PNG and SVG; Escape closes it; the result boxes' menus
+// open it too.
+void Form1Test::plotOpensFollowsCopiesAndCloses() {
+  QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  QVERIFY(form_->findChild<PlotWindow*>() == nullptr);  // nothing to plot yet
+
+  control<SampleBox>("Text1")->setText(kSleepA);
+  control<SampleBox>("Text2")->setText(kSleepB);
+  clickCompute();
+  QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  auto* plot = form_->findChild<PlotWindow*>();
+  QVERIFY(plot != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(plot));
+  QVERIFY(plot->accessibleDescription().startsWith("Sample A: 10 values, median .35,"));
+
+  control<SampleBox>("Text1")->setText(Lines(1, 5));
+  control<SampleBox>("Text2")->setText(Lines(6, 10));
+  clickCompute();
+  QVERIFY(plot->isVisible());
+  QVERIFY2(plot->accessibleDescription().startsWith("Sample A: 5 values, median 3,"),
+           qPrintable(plot->accessibleDescription()));
+
+  QTest::keySequence(plot, QKeySequence::Copy);
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  QVERIFY(copied->hasFormat("image/png"));
+  QVERIFY(QImage::fromData(copied->data("image/png"), "PNG").width() >= plot->width());
+  QCOMPARE(CirclesOf(copied->data("image/svg+xml")), 5 + 5 + 1);  // each value, and the shift
+
+  QTest::keyClick(plot, Qt::Key_Escape);
+  QVERIFY(!plot->isVisible());
+
+  // From the U box's menu, below Copy Results.
+  QWidget* u = control("Text9");
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), u->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(u, &menuEvent);
+  QMenu* menu = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) menu = m;
+  }
+  QVERIFY(menu);
+  const QList<QAction*> entries = menu->actions();
+  QCOMPARE(entries.last()->text(), "Show &Plot");
+  QCOMPARE(entries[entries.size() - 2]->text(), "Copy &Results");
+  entries.last()->trigger();
+  menu->close();
+  QVERIFY(plot->isVisible());
 }
 
 void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {

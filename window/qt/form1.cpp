@@ -26,6 +26,7 @@
 #include "window/qt/entry_delegate.h"
 #include "window/qt/entry_list_model.h"
 #include "window/qt/multi_line_box.h"
+#include "window/qt/plot_window.h"
 #include "window/qt/result_box.h"
 #include "window/qt/result_list_accessible.h"
 #include "window/qt/sample_box.h"
@@ -130,6 +131,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   copyResults_->setEnabled(false);  // nothing to copy before COMPUTE
   connect(copyResults_, &QAction::triggered, this, &Form1::copyResults);
   addAction(copyResults_);
+  showPlot_ = new QAction(tr("Show &Plot"), this);
+  showPlot_->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+  showPlot_->setShortcutContext(Qt::WindowShortcut);
+  showPlot_->setEnabled(false);  // nothing to plot before COMPUTE
+  connect(showPlot_, &QAction::triggered, this, &Form1::showPlot);
+  addAction(showPlot_);
   connect(command1_, &QPushButton::clicked, this, &Form1::computeClicked);
   connect(command2_, &QPushButton::clicked, this, &Form1::exitClicked);
   for (const std::size_t index : {form::kSampleA, form::kSampleB}) {
@@ -253,6 +260,7 @@ void Form1::showResultsMenu(QWidget* box, const QPoint& at) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->addSeparator();
   menu->addAction(copyResults_);
+  menu->addAction(showPlot_);
   menu->popup(box->mapToGlobal(at));
 }
 
@@ -373,11 +381,29 @@ void Form1::present(form::Presentation shown, bool announce) {
     Describe(control, FromUtf8(form::ToolTipOf(s, false)));
   }
   copyResults_->setEnabled(!shown.report.empty());
+  showPlot_->setEnabled(shown.plot != nullptr);
   shown.rows = {};
   shown_ = std::move(shown);
+  // An open plot follows each COMPUTE.
+  if (plot_ != nullptr && plot_->isVisible()) {
+    if (shown_.plot != nullptr) {
+      plot_->showSamples(shown_.plot);
+    } else {
+      plot_->close();
+    }
+  }
   if (announce) this->announce(FromUtf8(shown_.announcement));
 }
 
 void Form1::announce(const QString& text) { announcer_->say(text); }
+
+void Form1::showPlot() {
+  if (shown_.plot == nullptr) return;
+  if (plot_ == nullptr) plot_ = new PlotWindow(this);
+  plot_->showSamples(shown_.plot);
+  plot_->show();
+  plot_->raise();
+  plot_->activateWindow();
+}
 
 void Form1::exitClicked() { QCoreApplication::exit(0); }

@@ -9,6 +9,7 @@
 #include "window/presentation.h"
 
 class Announcer;
+class PlotWindow;
 class QAction;
 class QListView;
 class QPushButton;
@@ -54,11 +55,14 @@ class Form1 : public QWidget {
   void announce(const QString& text);
   void showResultsMenu(QWidget* box, const QPoint& at);
   void copyResults() const;
+  void showPlot();
 
   SampleBox *text1_ = nullptr, *text2_ = nullptr;
   std::array<ResultList, 3> lists_;  // List1, List2, List3
   QPushButton *command1_ = nullptr, *command2_ = nullptr;
   QAction* copyResults_ = nullptr;  // Ctrl+Shift+C, and in the result boxes' menus
+  QAction* showPlot_ = nullptr;     // Ctrl+Shift+P, and in the result boxes' menus
+  PlotWindow* plot_ = nullptr;      // made when first shown
   std::array<QWidget*, mwu::form::kControlCount> controls_{};  // as kControls lists them
   mwu::form::Presentation shown_;  // what the window shows, without the lists' rows
   QWidget* focusTip_ = nullptr;
