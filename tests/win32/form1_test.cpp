@@ -24,6 +24,7 @@
 #include "window/form_description.h"
 #include "window/presentation.h"
 #include "window/win32/form1.h"
+#include "window/win32/plot_window.h"
 #include "window/win32/sample_box.h"
 #include "window/win32/text.h"
 #include "window/win32/uia.h"
@@ -882,6 +883,38 @@ TEST_F(Win32Form1Test, ComputeIsAnnounced) {
   EXPECT_EQ(liveRegionChanges, std::vector<HWND>{control("Text10")});
   EXPECT_EQ(form_->announced(),
             "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05.");
+}
+
+// Ctrl+Shift+P opens the plot after COMPUTE; it follows the next COMPUTE;
+// Ctrl+C copies it as a bitmap and a metafile; Escape closes it.
+TEST_F(Win32Form1Test, PlotOpensFollowsCopiesAndCloses) {
+  PressKeys(window_, control("Text1"), {VK_CONTROL, VK_SHIFT, 'P'});
+  EXPECT_EQ(form_->plotWindow(), nullptr);  // nothing to plot yet
+
+  SetWindowTextW(control("Text1"), kSleepA.c_str());
+  SetWindowTextW(control("Text2"), kSleepB.c_str());
+  clickCompute();
+  PressKeys(window_, control("Text1"), {VK_CONTROL, VK_SHIFT, 'P'});
+  HWND plot = form_->plotWindow();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(IsWindowVisible(plot));
+  EXPECT_EQ(mwu::win32::PlotSamples(plot)->a.size(), 10u);
+
+  SetWindowTextW(control("Text1"), Lines(1, 5).c_str());
+  SetWindowTextW(control("Text2"), Lines(6, 10).c_str());
+  clickCompute();
+  ASSERT_EQ(form_->plotWindow(), plot);
+  EXPECT_EQ(mwu::win32::PlotSamples(plot)->a, (std::vector<double>{1, 2, 3, 4, 5}));
+
+  ASSERT_TRUE(mwu::win32::OpenClipboardSoon(window_));
+  EmptyClipboard();
+  CloseClipboard();
+  PressKeys(window_, plot, {VK_CONTROL, 'C'});
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+
+  PressKeys(window_, plot, {VK_ESCAPE});
+  EXPECT_EQ(form_->plotWindow(), nullptr);
 }
 
 // A list's tooltip follows the mouse from row to row: what was read for a

@@ -9,6 +9,7 @@
 #include "engine/u_test.h"
 #include "window/win32/accessibility.h"
 #include "window/win32/fonts.h"
+#include "window/win32/plot_window.h"
 #include "window/win32/result_box.h"
 #include "window/win32/sample_box.h"
 #include "window/win32/text.h"
@@ -55,10 +56,10 @@ Form1* Form1::FromWindow(HWND window) {
 }
 
 bool Form1::TranslateKeys(HWND window, MSG* msg) {
-  if (msg->message == WM_KEYDOWN && msg->wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
-      GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0 &&
+  if (msg->message == WM_KEYDOWN && (msg->wParam == 'C' || msg->wParam == 'P') &&
+      GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0 &&
       (msg->hwnd == window || IsChild(window, msg->hwnd))) {
-    SendMessageW(window, WM_COMMAND, kCopyResultsId, 0);
+    SendMessageW(window, WM_COMMAND, msg->wParam == 'C' ? kCopyResultsId : kShowPlotId, 0);
     return true;
   }
   return IsDialogMessageW(window, msg) != FALSE;
@@ -285,6 +286,7 @@ void Form1::onCommand(int id, UINT code) {
   const auto index = static_cast<std::size_t>(id - kFirstId);
   if (id < kFirstId || index >= form::kControlCount) {
     if (id == kCopyResultsId) copyResults();
+    if (id == kShowPlotId) showPlot();
     if (id == IDCANCEL) tips_.hideBelow();  // Escape
     return;
   }
@@ -337,7 +339,16 @@ bool Form1::onContextMenu(HWND from, POINT at) {
   if (from == window_ || !IsChild(window_, from) || index >= form::kControlCount) return false;
   const form::Kind kind = form::kControls[index].kind;
   if (kind != form::Kind::ResultBox && kind != form::Kind::VerdictBox) return false;
-  if (ShowResultBoxMenu(from, at, window_, !shown_.report.empty())) copyResults();
+  switch (ShowResultBoxMenu(from, at, window_, !shown_.report.empty())) {
+    case WindowCommand::CopyResults:
+      copyResults();
+      break;
+    case WindowCommand::ShowPlot:
+      showPlot();
+      break;
+    case WindowCommand::None:
+      break;
+  }
   return true;
 }
 
@@ -402,8 +413,16 @@ void Form1::present(form::Presentation shown, bool announce) {
   }
   shown.rows = {};
   shown_ = std::move(shown);
+  // An open plot follows each COMPUTE.
+  if (HWND plot = plotWindow()) UpdatePlotWindow(plot, shown_.plot);
   if (announce) Announce(controls_[form::kVerdict], Widen(shown_.announcement));
 }
+
+void Form1::showPlot() {
+  if (shown_.plot != nullptr) ShowPlotWindow(window_, shown_.plot);
+}
+
+HWND Form1::plotWindow() const { return PlotWindowOf(window_); }
 
 std::wstring Form1::toolTip(HWND control) const {
   for (const ResultList& list : lists_) {

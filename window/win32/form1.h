@@ -31,8 +31,9 @@ class Form1 {
   // until the window is closed; returns the exit status.
   static int RunMessageLoop(HWND window);
   // The window's own keys for a message from the queue: Ctrl+Shift+C copies
-  // the results from anywhere in the window; Tab, Shift+Tab and Escape work
-  // as in a dialog. True when the message was taken.
+  // the results and Ctrl+Shift+P shows the plot from anywhere in the window;
+  // Tab, Shift+Tab and Escape work as in a dialog. True when the message was
+  // taken.
   static bool TranslateKeys(HWND window, MSG* msg);
 
   [[nodiscard]] HWND window() const { return window_; }
@@ -44,12 +45,15 @@ class Form1 {
   [[nodiscard]] std::wstring rowTip(std::string_view list, int row) const;
   // The text a list's row is drawn with, where the list shows it now.
   [[nodiscard]] std::wstring shownText(std::string_view list, int row) const;
+  // The plot window, while it is open.
+  [[nodiscard]] HWND plotWindow() const;
   // What the window last said to screen readers.
   [[nodiscard]] const std::string& announced() const { return shown_.announcement; }
 
  private:
   static constexpr int kFirstId = 100;       // control ids: kFirstId + index in kControls
   static constexpr int kCopyResultsId = 90;  // the command Copy Results
+  static constexpr int kShowPlotId = 91;     // the command Show Plot
 
   explicit Form1(HWND window);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -62,6 +66,7 @@ class Form1 {
   LRESULT onNotify(NMHDR* header);
   bool onContextMenu(HWND from, POINT at);
   void copyResults() const;
+  void showPlot();
 
   void createControl(std::size_t index);
   void createFonts();

@@ -147,18 +147,19 @@ void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips) {
   Describe(box, shown, false, tips);
 }
 
-bool ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool canCopyResults) {
+WindowCommand ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool haveResult) {
   DWORD start = 0;
   DWORD end = 0;
   SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const bool selected = start != end;
-  // Each command is a message to the box; a null label is a separator, and
-  // the message 0 is Copy Results.
+  // Each command is a message to the box or a command of the window; a null
+  // label is a separator.
   struct Command {
     const wchar_t* label;
     UINT message;
     LPARAM lParam;
     bool enabled;
+    WindowCommand window = WindowCommand::None;
   };
   const Command commands[] = {
       {L"&Undo\tCtrl+Z", WM_UNDO, 0, SendMessageW(box, EM_CANUNDO, 0, 0) != 0},
@@ -170,7 +171,8 @@ bool ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool canCopyResults) {
       {nullptr, 0, 0, false},
       {L"Select &All\tCtrl+A", EM_SETSEL, -1, GetWindowTextLengthW(box) > 0},
       {nullptr, 0, 0, false},
-      {L"Copy &Results\tCtrl+Shift+C", 0, 0, canCopyResults},
+      {L"Copy &Results\tCtrl+Shift+C", 0, 0, haveResult, WindowCommand::CopyResults},
+      {L"Show &Plot\tCtrl+Shift+P", 0, 0, haveResult, WindowCommand::ShowPlot},
   };
   HMENU menu = CreatePopupMenu();
   for (UINT id = 1; const Command& command : commands) {
@@ -189,11 +191,10 @@ bool ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool canCopyResults) {
   const auto chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
   DestroyMenu(menu);
-  if (chosen == 0 || chosen > std::size(commands)) return false;
+  if (chosen == 0 || chosen > std::size(commands)) return WindowCommand::None;
   const Command& command = commands[chosen - 1];
-  if (command.message == 0) return true;
-  SendMessageW(box, command.message, 0, command.lParam);
-  return false;
+  if (command.window == WindowCommand::None) SendMessageW(box, command.message, 0, command.lParam);
+  return command.window;
 }
 
 }  // namespace mwu::win32

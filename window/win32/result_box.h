@@ -25,9 +25,10 @@ void ShowResult(HWND box, const form::ControlShow& shown, ToolTips& tips);
 void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips);
 
 // A result box's menu at `at` (screen; -1, -1 from the keyboard): the edit
-// box's own commands, then Copy Results, enabled by `canCopyResults`. True
-// when Copy Results was chosen.
-bool ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool canCopyResults);
+// box's own commands, which it carries out, then the window's Copy Results
+// and Show Plot, enabled when there is a result, which it returns.
+enum class WindowCommand { None, CopyResults, ShowPlot };
+WindowCommand ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool haveResult);
 
 }  // namespace mwu::win32
 

@@ -6,6 +6,7 @@ add_library(mwu_win32 STATIC
   win32/form1.cpp win32/form1.h
   win32/accessibility.cpp win32/accessibility.h
   win32/fonts.cpp win32/fonts.h
+  win32/plot_window.cpp win32/plot_window.h
   win32/result_box.cpp win32/result_box.h
   win32/result_list.cpp win32/result_list.h
   win32/tool_tips.cpp win32/tool_tips.h
