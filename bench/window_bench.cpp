@@ -1,7 +1,8 @@
 // The real window with columns of a million values: pasting, replacing and
 // clearing a sample box through the keyboard, memory over repeated
 // replacements, and COMPUTE from the click until every list and box is
-// filled, for three shapes of data. Prints one table; run it offscreen
+// filled, for three shapes of data, and opening the plot of the last.
+// Prints one table; run it offscreen
 // (make bench does).
 
 #include <malloc.h>
@@ -21,6 +22,7 @@
 #include <random>
 
 #include "window/qt/form1.h"
+#include "window/qt/plot_window.h"
 #include "window/qt/sample_box.h"
 
 namespace {
@@ -156,5 +158,18 @@ int main(int argc, char* argv[]) {
   if (QApplication::clipboard()->text().count(QLatin1Char('\n')) != 2 * kLines - 1) return 1;
   std::printf("%-44s %10.0f\n%-44s %10.0f\n", "select all (the view)", selectMs,
               "copy: text built and on the clipboard", copyMs);
+
+  // The plot of the last result: opened and drawn once.
+  std::printf("\n%-44s %10s\n", "plot of 1,000,000 + 1,000,000 values", "ms");
+  PlotWindow* plot = nullptr;
+  const double openMs = Milliseconds([&] {
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    plot = form.findChild<PlotWindow*>();
+    if (plot != nullptr) plot->grab();
+  });
+  if (plot == nullptr || !plot->isVisible()) return 1;
+  const double drawMs = Milliseconds([&] { plot->grab(); });
+  std::printf("%-44s %10.0f\n%-44s %10.0f\n", "open (Ctrl+Shift+P) and draw", openMs, "draw again",
+              drawMs);
   return 0;
 }

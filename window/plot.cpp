@@ -186,7 +186,7 @@ void DrawSample(const Frame& f, std::span<const double> sorted,
   }
 }
 
-// The shift as a dot with its interval, on an axis of differences whose zero
+// The shift as a square with its interval, on an axis of differences whose zero
 // is at B's median.
 void DrawShift(const Frame& f, const Samples& s, Picture& p) {
   const double x = f.centreShift;
@@ -208,7 +208,9 @@ void DrawShift(const Frame& f, const Samples& s, Picture& p) {
   p.shapes.emplace_back(Line{{f.centreB, f.y(zero)}, {axis, f.y(zero)}, 1, kGrey});
   p.shapes.emplace_back(
       Line{{x, f.y(zero + s.shift->lower)}, {x, f.y(zero + s.shift->upper)}, 2.5, kInk});
-  p.shapes.emplace_back(Dot{{x, f.y(zero + s.shift->shift)}, 5, kInk});
+  // A square, so that the dots are the values and nothing else.
+  const double at = f.y(zero + s.shift->shift);
+  p.shapes.emplace_back(Box{x - 4.5, at - 4.5, 9, 9, kInk, kInk, 0});
   p.shapes.emplace_back(
       Label(x, f.bottom + 36, "shift " + form::Figure(s.shift->shift), Anchor::Middle));
   p.shapes.emplace_back(

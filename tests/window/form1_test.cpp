@@ -548,7 +548,7 @@ void Form1Test::plotOpensFollowsCopiesAndCloses() {
   const QMimeData* copied = QApplication::clipboard()->mimeData();
   QVERIFY(copied->hasFormat("image/png"));
   QVERIFY(QImage::fromData(copied->data("image/png"), "PNG").width() >= plot->width());
-  QCOMPARE(CirclesOf(copied->data("image/svg+xml")), 5 + 5 + 1);  // each value, and the shift
+  QCOMPARE(CirclesOf(copied->data("image/svg+xml")), 5 + 5);  // one for each value
 
   QTest::keyClick(plot, Qt::Key_Escape);
   QVERIFY(!plot->isVisible());

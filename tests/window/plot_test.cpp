@@ -93,7 +93,7 @@ TEST(Plot, SmallSamplesAreDotsAtTheirValues) {
   const plot::Samples samples = SamplesOf(kSleepA, kSleepB);
   const plot::Picture picture = plot::Draw(samples, 800, 500);
   const auto dots = All<plot::Dot>(picture);
-  ASSERT_EQ(dots.size(), 21u);  // 10 + 10 values and the shift
+  ASSERT_EQ(dots.size(), 20u);  // one for each value
   std::vector<double> values;
   for (std::size_t i = 0; i < 20; ++i) values.push_back(ValueAt(picture, dots[i].centre.y));
   std::vector<double> expected = samples.a;
@@ -107,10 +107,11 @@ TEST(Plot, SmallSamplesAreDotsAtTheirValues) {
   ASSERT_EQ(medians.size(), 2u);
   EXPECT_NEAR(medians[0], 0.35, 1e-9);
   EXPECT_NEAR(medians[1], 1.75, 1e-9);
-  EXPECT_NEAR(ValueAt(picture, dots[20].centre.y), 1.75 + samples.shift->shift, 1e-9);
-  // The A dots left of the B dots, the shift right of both.
+  // The shift: a square at B's median plus the shift, right of both samples.
+  const plot::Box shift = All<plot::Box>(picture).back();
+  EXPECT_NEAR(ValueAt(picture, shift.top + shift.height / 2), 1.75 + samples.shift->shift, 1e-9);
   EXPECT_LT(dots[9].centre.x, dots[10].centre.x);
-  EXPECT_LT(dots[19].centre.x, dots[20].centre.x);
+  EXPECT_LT(dots[19].centre.x, shift.left);
 }
 
 TEST(Plot, ValuesNotReadAsTypedAreInTheWarningColour) {
@@ -133,7 +134,7 @@ TEST(Plot, LargeSamplesAreHistograms) {
   std::string a;
   for (int v = 1; v <= 3000; ++v) a += std::to_string(v % 97) + "\r\n";
   const plot::Picture picture = plot::Draw(SamplesOf(a, "5\r\n6\r\n7"), 800, 600);
-  EXPECT_EQ(All<plot::Dot>(picture).size(), 3u + 1u);  // B's values and the shift
+  EXPECT_EQ(All<plot::Dot>(picture).size(), 3u);  // B's values
   EXPECT_GT(All<plot::Box>(picture).size(), 20u);
 }
 
