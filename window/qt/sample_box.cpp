@@ -15,6 +15,8 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "window/display.h"
 #include "window/qt/sample_box_accessible.h"
@@ -23,8 +25,6 @@
 namespace {
 
 constexpr int kMargin = 4;  // pixels between the frame and the text
-// Edits of this many characters show the wait cursor.
-constexpr qsizetype kBusyChars = 100'000;
 
 std::u16string_view View(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -59,69 +59,30 @@ SampleBox::SampleBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 // Text
 
-QString SampleBox::text() const { return ToQString(model_.text()); }
+QString SampleBox::text() const { return ToQString(model().text()); }
 
-void SampleBox::setText(const QString& text) {
-  edit(text.size() + model_.size(), [&] { model_.setText(View(text)); });
-}
+void SampleBox::setText(const QString& text) { control_.setText(View(text)); }
 
 void SampleBox::clear() { setText({}); }
 
-QString SampleBox::selectedText() const { return ToQString(model_.selectedText()); }
-
-template <typename Edit>
-void SampleBox::edit(qsizetype size, Edit edit) {
-  try {
-    const WaitCursor wait(size >= kBusyChars);
-    model_.setChangeTextLimit(ScreenReaderListening() ? mwu::kReadAloudChars : 0);
-    edit();
-  } catch (const std::bad_alloc&) {
-    emit outOfMemory(pastingLines_);
-    return;
-  }
-  textEdited();
-}
+QString SampleBox::selectedText() const { return ToQString(model().selectedText()); }
 
 void SampleBox::replace(qsizetype start, qsizetype end, const QString& text) {
-  model_.select(start, end);
-  insertTyped(text);
+  control_.replace(start, end, View(text));
 }
 
-void SampleBox::select(qsizetype anchor, qsizetype cursor) {
-  const qsizetype oldCursor = model_.cursor();
-  const qsizetype oldAnchor = model_.anchor();
-  model_.select(anchor, cursor);
-  ensureCursorVisible();
-  restartBlink();
-  viewport()->update();
-  NotifyCursorMoved(this, oldCursor, oldAnchor);
-}
+void SampleBox::select(qsizetype anchor, qsizetype cursor) { control_.select(anchor, cursor); }
 
-void SampleBox::insertTyped(const QString& typed, Merge merge) {
-  edit(typed.size() + model_.selectionEnd() - model_.selectionStart(),
-       [&] { model_.insert(View(typed), merge); });
-}
+void SampleBox::undo() { control_.run(Command::Undo); }
+void SampleBox::redo() { control_.run(Command::Redo); }
+void SampleBox::selectAll() { control_.run(Command::SelectAll); }
+void SampleBox::copy() const { control_.run(Command::Copy); }
+void SampleBox::cut() { control_.run(Command::Cut); }
+void SampleBox::paste() { control_.run(Command::Paste); }
 
-void SampleBox::removeSelection() {
-  if (model_.hasSelection()) insertTyped({});
-}
+// What the shared control asks of the box.
 
-void SampleBox::undo() {
-  edit(0, [this] { model_.undo(); });
-}
-
-void SampleBox::redo() {
-  edit(0, [this] { model_.redo(); });
-}
-
-void SampleBox::textEdited() {
-  walk_.forget();
-  goalX_ = -1;
-  widestLine_ = 0;
-  for (const std::size_t line : model_.longestLines()) {
-    widestLine_ = std::max(widestLine_, xAt(model_.lineEnd(qsizetype(line))));
-    walk_.forget();
-  }
+void SampleBox::edited() {
   updateScrollBars();
   ensureCursorVisible();
   restartBlink();
@@ -130,40 +91,79 @@ void SampleBox::textEdited() {
   emit textChanged();
 }
 
-// Positions and measures
-
-QChar SampleBox::charAt(qsizetype position) const {
-  return {model_.text()[static_cast<std::size_t>(position)]};
+void SampleBox::cursorMoved(Pos cursor, Pos anchor) {
+  ensureCursorVisible();
+  restartBlink();
+  viewport()->update();
+  NotifyCursorMoved(this, cursor, anchor);
 }
 
-qreal SampleBox::advance(QChar c) const {
-  if (c.unicode() < 128) return asciiAdvance_[c.unicode()];
+void SampleBox::ranOutOfMemory(long long pastedLines) { emit outOfMemory(qsizetype(pastedLines)); }
+
+void SampleBox::busy(bool on) {
+  if (on && busy_++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!on && --busy_ == 0) QGuiApplication::restoreOverrideCursor();
+}
+
+void SampleBox::copyToClipboard(std::u16string_view text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+bool SampleBox::clipboardHasText() const {
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  return clip != nullptr && clip->hasText();
+}
+
+void SampleBox::pasteFromClipboard() {
+  const WaitCursor wait(true);
+  QString pasted;
+  try {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) return;
+    pasted = data->text();
+  } catch (const std::bad_alloc&) {
+    emit outOfMemory(-1);
+    return;
+  }
+  control_.paste(View(pasted));
+}
+
+SampleBox::Pos SampleBox::changeTextLimit() const {
+  return ScreenReaderListening() ? mwu::kReadAloudChars : 0;
+}
+
+void SampleBox::scrollLines(Pos lines) {
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + int(lines));
+}
+
+// Positions and measures
+
+// The width of the character at `position`, without kerning, as the box
+// draws: a surrogate pair whole at its first half, its second half 0 wide.
+double SampleBox::advance(Pos position) {
+  const std::u16string& text = model().text();
+  const char16_t c = text[static_cast<std::size_t>(position)];
+  if (c < 128) return asciiAdvance_[c];
+  if ((c & 0xFC00) == 0xDC00) return 0;
+  const bool pair = (c & 0xFC00) == 0xD800 && static_cast<std::size_t>(position) + 1 < text.size();
+  const char32_t key =
+      pair ? (char32_t(c) << 16) | text[static_cast<std::size_t>(position) + 1] : c;
   QHash<char32_t, qreal>& others = OtherAdvances(font());
-  auto it = others.constFind(c.unicode());
+  auto it = others.constFind(key);
   if (it == others.cend()) {
     QFont f = font();
     f.setKerning(false);
-    it = others.insert(c.unicode(), QFontMetricsF(f).horizontalAdvance(c));
+    const QString shown = ToQString(
+        std::u16string_view(text).substr(static_cast<std::size_t>(position), pair ? 2 : 1));
+    it = others.insert(key, QFontMetricsF(f).horizontalAdvance(shown));
   }
   return *it;
-}
-
-// x of `position` within its line, from the line's start, in pixels. Widths
-// are the sum of each character's own width: the box draws without kerning,
-// so this is where the text is drawn.
-qreal SampleBox::xAt(qsizetype position) const {
-  return walk_.xAt(model_, position, [this](qsizetype p) { return advance(charAt(p)); });
-}
-
-// The position on `line` nearest to `x`.
-qsizetype SampleBox::positionAtX(qsizetype line, qreal x) const {
-  return walk_.positionAtX(model_, line, x, [this](qsizetype p) { return advance(charAt(p)); });
 }
 
 qsizetype SampleBox::positionAt(QPoint point) const {
   const qsizetype line =
       std::clamp<qsizetype>(verticalScrollBar()->value() + (point.y() - kMargin) / lineHeight_, 0,
-                            model_.lineCount() - 1);
+                            model().lineCount() - 1);
   return positionAtX(line, point.x() - kMargin + horizontalScrollBar()->value());
 }
 
@@ -172,16 +172,16 @@ int SampleBox::visibleLines() const {
 }
 
 QRect SampleBox::characterRect(qsizetype position) const {
-  const qsizetype line = model_.lineOf(position);
+  const qsizetype line = model().lineOf(position);
   const qreal x = xAt(position);
-  const qreal next = position < model_.lineEnd(line) ? xAt(model_.nextPosition(position)) : x + 1;
+  const qreal next = position < model().lineEnd(line) ? xAt(model().nextPosition(position)) : x + 1;
   const int left = kMargin + qRound(x) - horizontalScrollBar()->value();
   const int top = kMargin + int(line - verticalScrollBar()->value()) * lineHeight_;
   return {left, top, std::max(1, qRound(next) - qRound(x)), lineHeight_};
 }
 
 void SampleBox::ensureVisible(qsizetype position) {
-  const qsizetype line = model_.lineOf(position);
+  const qsizetype line = model().lineOf(position);
   QScrollBar* vertical = verticalScrollBar();
   if (line < vertical->value()) {
     vertical->setValue(int(line));
@@ -199,8 +199,8 @@ void SampleBox::ensureVisible(qsizetype position) {
 }
 
 QRect SampleBox::cursorRect() const {
-  const qsizetype line = model_.lineOf(model_.cursor());
-  const int x = kMargin + qRound(xAt(model_.cursor())) - horizontalScrollBar()->value();
+  const qsizetype line = model().lineOf(model().cursor());
+  const int x = kMargin + qRound(xAt(model().cursor())) - horizontalScrollBar()->value();
   const int y = kMargin + int(line - verticalScrollBar()->value()) * lineHeight_;
   return {x, y, 1, lineHeight_};
 }
@@ -214,7 +214,6 @@ void SampleBox::updateMetrics() {
   ascent_ = qCeil(metrics.ascent());
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(qCeil(metrics.averageCharWidth()) * 2);
-  walk_.forget();
 }
 
 void SampleBox::updateScrollBars() {
@@ -222,144 +221,61 @@ void SampleBox::updateScrollBars() {
   QScrollBar* vertical = verticalScrollBar();
   vertical->setPageStep(lines);
   vertical->setRange(
-      0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, model_.lineCount() - lines))));
+      0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, model().lineCount() - lines))));
   QScrollBar* horizontal = horizontalScrollBar();
   const int width = viewport()->width() - 2 * kMargin;
   horizontal->setPageStep(std::max(1, width));
-  const qreal overflow = std::min<qreal>(INT_MAX, widestLine_ + 2 - width);
+  const qreal overflow = std::min<qreal>(INT_MAX, control_.widestLine() + 2 - width);
   horizontal->setRange(0, std::max(0, qCeil(overflow)));
 }
 
-void SampleBox::ensureCursorVisible() { ensureVisible(model_.cursor()); }
+void SampleBox::ensureCursorVisible() { ensureVisible(model().cursor()); }
 
-// Cursor and selection
-
-void SampleBox::moveCursor(qsizetype position, bool keepAnchor) {
-  select(keepAnchor ? model_.anchor() : position, position);
-}
-
-void SampleBox::selectAll() {
-  model_.select(0, 0);
-  moveCursor(model_.size(), true);
-}
-
-void SampleBox::copy() const {
-  if (model_.hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
-}
-
-void SampleBox::cut() {
-  if (!model_.hasSelection()) return;
-  copy();
-  removeSelection();
-}
-
-void SampleBox::paste() {
-  const WaitCursor wait(true);
-  QString pasted;
-  try {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasText()) return;
-    pasted = data->text();
-  } catch (const std::bad_alloc&) {
-    emit outOfMemory(-1);
-    return;
-  }
-  pastingLines_ = pasted.count(QLatin1Char('\n')) + (pasted.endsWith(QLatin1Char('\n')) ? 0 : 1);
-  insertTyped(pasted);
-  pastingLines_ = 0;
-}
-
-// Keyboard
-
-bool SampleBox::handleMove(QKeyEvent* event) {
-  struct Move {
-    QKeySequence::StandardKey move, select;
-  };
-  static const Move kMoves[] = {
-      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
-      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
-      {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord},
-      {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord},
-      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine},
-      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine},
-      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage},
-      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage},
-      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine},
-      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine},
-      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument},
-      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
-  };
-  for (const Move& m : kMoves) {
-    const bool select = event->matches(m.select);
-    if (!select && !event->matches(m.move)) continue;
-    const qsizetype line = model_.lineOf(model_.cursor());
-    auto toLine = [&](qsizetype target) {
-      if (goalX_ < 0) goalX_ = xAt(model_.cursor());
-      const qreal goal = goalX_;
-      moveCursor(positionAtX(std::clamp<qsizetype>(target, 0, model_.lineCount() - 1), goal),
-                 select);
-      goalX_ = goal;
-    };
-    const qsizetype page = visibleLines();
-    switch (m.move) {
-      case QKeySequence::MoveToNextChar:
-        // Without Shift, Right ends a selection at its end.
-        moveCursor(select || model_.cursor() == model_.anchor()
-                       ? model_.nextPosition(model_.cursor())
-                       : std::max(model_.cursor(), model_.anchor()),
-                   select);
-        break;
-      case QKeySequence::MoveToPreviousChar:
-        moveCursor(select || model_.cursor() == model_.anchor()
-                       ? model_.previousPosition(model_.cursor())
-                       : std::min(model_.cursor(), model_.anchor()),
-                   select);
-        break;
-      case QKeySequence::MoveToNextWord:
-        moveCursor(model_.wordEnd(model_.cursor()), select);
-        break;
-      case QKeySequence::MoveToPreviousWord:
-        moveCursor(model_.wordStart(model_.cursor()), select);
-        break;
-      case QKeySequence::MoveToNextLine:
-        if (line + 1 < model_.lineCount())
-          toLine(line + 1);
-        else
-          moveCursor(model_.size(), select);
-        break;
-      case QKeySequence::MoveToPreviousLine:
-        if (line > 0)
-          toLine(line - 1);
-        else
-          moveCursor(0, select);
-        break;
-      case QKeySequence::MoveToNextPage:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + int(page));
-        toLine(line + page);
-        break;
-      case QKeySequence::MoveToPreviousPage:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(page));
-        toLine(line - page);
-        break;
-      case QKeySequence::MoveToStartOfLine:
-        moveCursor(model_.lineStart(line), select);
-        break;
-      case QKeySequence::MoveToEndOfLine:
-        moveCursor(model_.lineEnd(line), select);
-        break;
-      case QKeySequence::MoveToStartOfDocument:
-        moveCursor(0, select);
-        break;
-      default:
-        moveCursor(model_.size(), select);
-        break;
-    }
-    return true;
-  }
-  return false;
-}
+// Keyboard: Qt's standard keys decoded into the control's commands.
 
 namespace {
+
+using Command = mwu::SampleControl::Command;
+
+struct KeyCommand {
+  QKeySequence::StandardKey key;
+  Command command;
+  bool extend;
+};
+
+constexpr KeyCommand kKeyCommands[] = {
+    {QKeySequence::MoveToNextChar, Command::NextChar, false},
+    {QKeySequence::SelectNextChar, Command::NextChar, true},
+    {QKeySequence::MoveToPreviousChar, Command::PreviousChar, false},
+    {QKeySequence::SelectPreviousChar, Command::PreviousChar, true},
+    {QKeySequence::MoveToNextWord, Command::NextWord, false},
+    {QKeySequence::SelectNextWord, Command::NextWord, true},
+    {QKeySequence::MoveToPreviousWord, Command::PreviousWord, false},
+    {QKeySequence::SelectPreviousWord, Command::PreviousWord, true},
+    {QKeySequence::MoveToNextLine, Command::NextLine, false},
+    {QKeySequence::SelectNextLine, Command::NextLine, true},
+    {QKeySequence::MoveToPreviousLine, Command::PreviousLine, false},
+    {QKeySequence::SelectPreviousLine, Command::PreviousLine, true},
+    {QKeySequence::MoveToNextPage, Command::NextPage, false},
+    {QKeySequence::SelectNextPage, Command::NextPage, true},
+    {QKeySequence::MoveToPreviousPage, Command::PreviousPage, false},
+    {QKeySequence::SelectPreviousPage, Command::PreviousPage, true},
+    {QKeySequence::MoveToStartOfLine, Command::LineStart, false},
+    {QKeySequence::SelectStartOfLine, Command::LineStart, true},
+    {QKeySequence::MoveToEndOfLine, Command::LineEnd, false},
+    {QKeySequence::SelectEndOfLine, Command::LineEnd, true},
+    {QKeySequence::MoveToStartOfDocument, Command::DocumentStart, false},
+    {QKeySequence::SelectStartOfDocument, Command::DocumentStart, true},
+    {QKeySequence::MoveToEndOfDocument, Command::DocumentEnd, false},
+    {QKeySequence::SelectEndOfDocument, Command::DocumentEnd, true},
+    {QKeySequence::SelectAll, Command::SelectAll, false},
+    {QKeySequence::Copy, Command::Copy, false},
+    {QKeySequence::Cut, Command::Cut, false},
+    {QKeySequence::Paste, Command::Paste, false},
+    {QKeySequence::Undo, Command::Undo, false},
+    {QKeySequence::DeleteStartOfWord, Command::DeleteWordBackward, false},
+    {QKeySequence::DeleteEndOfWord, Command::DeleteWordForward, false},
+};
 
 // Ctrl with a letter is a command, whatever text the platform gives the key;
 // Ctrl with Alt is AltGr on Windows, which types characters.
@@ -374,6 +290,43 @@ bool isRedo(const QKeyEvent& key) {
          (key.key() == Qt::Key_Y &&
           (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
                               Qt::MetaModifier)) == Qt::ControlModifier);
+}
+
+// The command a key gives, if any (typing aside).
+std::optional<std::pair<Command, bool>> CommandOf(const QKeyEvent& key) {
+  for (const KeyCommand& k : kKeyCommands) {
+    if (key.matches(k.key)) return std::pair{k.command, k.extend};
+  }
+  if (isRedo(key)) return std::pair{Command::Redo, false};
+  if (key.key() == Qt::Key_Backspace) return std::pair{Command::Backspace, false};
+  if (key.matches(QKeySequence::Delete)) return std::pair{Command::DeleteForward, false};
+  // Enter starts a line, with Ctrl or Shift as well.
+  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+    return std::pair{Command::NewLine, false};
+  }
+  return std::nullopt;
+}
+
+// The key shown beside each menu entry.
+QKeySequence ShortcutOf(Command command) {
+  switch (command) {
+    case Command::Undo:
+      return QKeySequence::Undo;
+    case Command::Redo:
+      return QKeySequence::Redo;
+    case Command::Cut:
+      return QKeySequence::Cut;
+    case Command::Copy:
+      return QKeySequence::Copy;
+    case Command::Paste:
+      return QKeySequence::Paste;
+    case Command::DeleteSelection:
+      return QKeySequence::Delete;
+    case Command::SelectAll:
+      return QKeySequence::SelectAll;
+    default:
+      return {};
+  }
 }
 
 }  // namespace
@@ -394,34 +347,13 @@ bool SampleBox::event(QEvent* event) {
 }
 
 void SampleBox::keyPressEvent(QKeyEvent* event) {
-  if (handleMove(event)) return;
-  if (event->matches(QKeySequence::SelectAll)) {
-    selectAll();
-  } else if (event->matches(QKeySequence::Copy)) {
-    copy();
-  } else if (event->matches(QKeySequence::Cut)) {
-    cut();
-  } else if (event->matches(QKeySequence::Paste)) {
-    paste();
-  } else if (event->matches(QKeySequence::Undo)) {
-    undo();
-  } else if (isRedo(*event)) {
-    redo();
-  } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-    edit(0, [this] { model_.deleteWordBackward(); });
-  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-    edit(0, [this] { model_.deleteWordForward(); });
-  } else if (event->key() == Qt::Key_Backspace) {
-    edit(0, [this] { model_.backspace(); });
-  } else if (event->matches(QKeySequence::Delete)) {
-    edit(model_.selectionEnd() - model_.selectionStart(), [this] { model_.deleteForward(); });
-  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    insertTyped(QStringLiteral("\n"));
+  if (const auto command = CommandOf(*event)) {
+    control_.run(command->first, command->second);
   } else if (const QString typed = event->text();
              !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
                return c.isPrint() || c.isSurrogate();
              })) {
-    insertTyped(typed, Merge::Typing);
+    control_.type(View(typed));
   } else {
     event->ignore();
   }
@@ -429,12 +361,13 @@ void SampleBox::keyPressEvent(QKeyEvent* event) {
 
 void SampleBox::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-    insertTyped(event->commitString());
+    control_.replace(model().selectionStart(), model().selectionEnd(), View(event->commitString()));
   }
   event->accept();
 }
 
 QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const mwu::SampleText& text = model();
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -443,16 +376,16 @@ QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
-      return int(model_.cursor() - model_.lineStart(model_.lineOf(model_.cursor())));
+      return int(text.cursor() - text.lineStart(text.lineOf(text.cursor())));
     case Qt::ImAnchorPosition:
-      return int(std::clamp<qsizetype>(
-          model_.anchor() - model_.lineStart(model_.lineOf(model_.cursor())), 0, INT_MAX));
+      return int(std::clamp<qsizetype>(text.anchor() - text.lineStart(text.lineOf(text.cursor())),
+                                       0, INT_MAX));
     case Qt::ImSurroundingText: {
-      const qsizetype line = model_.lineOf(model_.cursor());
+      const qsizetype line = text.lineOf(text.cursor());
       return ToQString(
-          std::u16string_view(model_.text())
-              .substr(static_cast<std::size_t>(model_.lineStart(line)),
-                      static_cast<std::size_t>(model_.lineEnd(line) - model_.lineStart(line))));
+          std::u16string_view(text.text())
+              .substr(static_cast<std::size_t>(text.lineStart(line)),
+                      static_cast<std::size_t>(text.lineEnd(line) - text.lineStart(line))));
     }
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
@@ -463,23 +396,18 @@ QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void SampleBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  goalX_ = -1;
-  moveCursor(positionAt(event->position().toPoint()),
-             (event->modifiers() & Qt::ShiftModifier) != 0);
+  control_.press(positionAt(event->position().toPoint()),
+                 (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 
 void SampleBox::mouseMoveEvent(QMouseEvent* event) {
   if ((event->buttons() & Qt::LeftButton) == 0) return;
-  moveCursor(positionAt(event->position().toPoint()), true);
+  control_.drag(positionAt(event->position().toPoint()));
 }
 
 void SampleBox::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  const qsizetype at = positionAt(event->position().toPoint());
-  const qsizetype line = model_.lineOf(at);
-  const qsizetype start = std::max(model_.wordStart(at), model_.lineStart(line));
-  model_.select(start, start);
-  moveCursor(std::min(model_.wordEnd(start), model_.lineEnd(line)), true);
+  control_.doubleClick(positionAt(event->position().toPoint()));
 }
 
 void SampleBox::contextMenuEvent(QContextMenuEvent* event) {
@@ -493,21 +421,16 @@ void SampleBox::contextMenuEvent(QContextMenuEvent* event) {
 
 QMenu* SampleBox::createContextMenu() {
   auto* menu = new QMenu(this);
-  const bool selected = model_.cursor() != model_.anchor();
-  auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto slot) {
-    QAction* action = menu->addAction(text, QKeySequence(key), this, slot);
-    action->setEnabled(enabled);
-  };
-  add(tr("&Undo"), QKeySequence::Undo, model_.canUndo(), &SampleBox::undo);
-  add(tr("&Redo"), QKeySequence::Redo, model_.canRedo(), &SampleBox::redo);
-  menu->addSeparator();
-  add(tr("Cu&t"), QKeySequence::Cut, selected, &SampleBox::cut);
-  add(tr("&Copy"), QKeySequence::Copy, selected, &SampleBox::copy);
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-  add(tr("&Paste"), QKeySequence::Paste, clip != nullptr && clip->hasText(), &SampleBox::paste);
-  add(tr("Delete"), QKeySequence::Delete, selected, &SampleBox::removeSelection);
-  menu->addSeparator();
-  add(tr("Select All"), QKeySequence::SelectAll, model_.size() > 0, &SampleBox::selectAll);
+  for (const mwu::SampleControl::MenuEntry& entry : control_.menu()) {
+    if (entry.label == nullptr) {
+      menu->addSeparator();
+      continue;
+    }
+    const Command command = entry.command;
+    QAction* action = menu->addAction(tr(entry.label), ShortcutOf(command), this,
+                                      [this, command] { control_.run(command); });
+    action->setEnabled(entry.enabled);
+  }
   return menu;
 }
 
@@ -533,7 +456,7 @@ void SampleBox::resizeEvent(QResizeEvent* event) {
 void SampleBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     updateMetrics();
-    textEdited();
+    control_.fontChanged();
   }
   QAbstractScrollArea::changeEvent(event);
 }
@@ -569,21 +492,21 @@ void SampleBox::paintEvent(QPaintEvent* /*event*/) {
   const int scrolledX = horizontalScrollBar()->value();
   const int width = viewport()->width();
   const qsizetype first = verticalScrollBar()->value();
-  const qsizetype last = std::min<qsizetype>(model_.lineCount() - 1, first + visibleLines());
-  const qsizetype selFrom = std::min(model_.cursor(), model_.anchor());
-  const qsizetype selTo = std::max(model_.cursor(), model_.anchor());
+  const qsizetype last = std::min<qsizetype>(model().lineCount() - 1, first + visibleLines());
+  const qsizetype selFrom = std::min(model().cursor(), model().anchor());
+  const qsizetype selTo = std::max(model().cursor(), model().anchor());
   for (qsizetype line = first; line <= last; ++line) {
     const int top = kMargin + int(line - first) * lineHeight_;
-    const qsizetype start = model_.lineStart(line);
-    const qsizetype end = model_.lineEnd(line);
+    const qsizetype start = model().lineStart(line);
+    const qsizetype end = model().lineEnd(line);
     // The characters from just left of the box to just right of it.
     qsizetype from = positionAtX(line, scrolledX - kMargin);
-    if (from > start) from = model_.previousPosition(from);
+    if (from > start) from = model().previousPosition(from);
     const qreal fromX = xAt(from);
     qsizetype to = positionAtX(line, scrolledX + width);
-    to = std::min<qsizetype>(end, model_.nextPosition(to));
+    to = std::min<qsizetype>(end, model().nextPosition(to));
     const QString shown =
-        ToQString(std::u16string_view(model_.text())
+        ToQString(std::u16string_view(model().text())
                       .substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
     const QPointF origin(kMargin + fromX - scrolledX, top + ascent_);
     painter.setPen(colours.color(QPalette::Text));

@@ -5,6 +5,7 @@
 #include <QBasicTimer>
 #include <QString>
 
+#include "window/sample_control.h"
 #include "window/sample_text.h"
 
 class QMenu;
@@ -23,7 +24,7 @@ class QMenu;
 // cleared or replaced column) is kept as the only step before it, so memory
 // holds no more than the column and the one it replaced, however often a
 // column is replaced.
-class SampleBox : public QAbstractScrollArea {
+class SampleBox : public QAbstractScrollArea, private mwu::SampleControl::Host {
   Q_OBJECT
 
  public:
@@ -33,13 +34,13 @@ class SampleBox : public QAbstractScrollArea {
   [[nodiscard]] QString text() const;
   // Replaces the whole text; the undo history starts afresh.
   void setText(const QString& text);
-  [[nodiscard]] qsizetype lineCount() const { return model_.lineCount(); }
-  [[nodiscard]] qsizetype cursorPosition() const { return model_.cursor(); }
+  [[nodiscard]] qsizetype lineCount() const { return model().lineCount(); }
+  [[nodiscard]] qsizetype cursorPosition() const { return model().cursor(); }
   [[nodiscard]] QString selectedText() const;
-  [[nodiscard]] bool isUndoAvailable() const { return model_.canUndo(); }
+  [[nodiscard]] bool isUndoAvailable() const { return model().canUndo(); }
 
   // What screen readers (and tests) read and edit the box through.
-  [[nodiscard]] const mwu::SampleText& model() const { return model_; }
+  [[nodiscard]] const mwu::SampleText& model() const { return control_.text(); }
   // Replaces the characters from `start` to `end` with `text`, as one
   // undoable edit, and leaves the cursor after it.
   void replace(qsizetype start, qsizetype end, const QString& text);
@@ -85,24 +86,28 @@ class SampleBox : public QAbstractScrollArea {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  using Merge = mwu::SampleText::Merge;
+  using Command = mwu::SampleControl::Command;
+  using Pos = mwu::SampleControl::Pos;
 
-  // Runs `edit` on the model, with the wait cursor if it is a big one, then
-  // brings the view up to date.
-  template <typename Edit>
-  void edit(qsizetype size, Edit edit);
-  void insertTyped(const QString& typed, Merge merge = Merge::None);
-  void removeSelection();
-  void moveCursor(qsizetype position, bool keepAnchor);
-  bool handleMove(QKeyEvent* event);
-  void textEdited();
+  // What the shared control asks of the widget.
+  double advance(Pos position) override;
+  [[nodiscard]] Pos pageLines() const override { return visibleLines(); }
+  void scrollLines(Pos lines) override;
+  void edited() override;
+  void cursorMoved(Pos cursor, Pos anchor) override;
+  void ranOutOfMemory(long long pastedLines) override;
+  void busy(bool on) override;
+  void copyToClipboard(std::u16string_view text) override;
+  [[nodiscard]] bool clipboardHasText() const override;
+  void pasteFromClipboard() override;
+  [[nodiscard]] Pos changeTextLimit() const override;
 
-  [[nodiscard]] QChar charAt(qsizetype position) const;
-  [[nodiscard]] qreal advance(QChar c) const;
-  [[nodiscard]] qreal xAt(qsizetype position) const;
-  [[nodiscard]] qsizetype positionAtX(qsizetype line, qreal x) const;
   [[nodiscard]] int visibleLines() const;
   [[nodiscard]] QRect cursorRect() const;
+  [[nodiscard]] qreal xAt(qsizetype position) const { return control_.xAt(position); }
+  [[nodiscard]] qsizetype positionAtX(qsizetype line, qreal x) const {
+    return control_.positionAtX(line, x);
+  }
 
   void updateMetrics();
   void updateScrollBars();
@@ -110,15 +115,12 @@ class SampleBox : public QAbstractScrollArea {
   void restartBlink();
   QMenu* createContextMenu();
 
-  mwu::SampleText model_;
-  qreal goalX_ = -1;      // x that Up and Down keep to, while they repeat
-  qreal widestLine_ = 0;  // pixels, from the longest lines
+  // Measuring does not change what the box shows.
+  mutable mwu::SampleControl control_{*this};
   int lineHeight_ = 1;
   int ascent_ = 1;
-  mutable qreal asciiAdvance_[128] = {};
-  mutable mwu::LineWalk<qreal> walk_;
-
-  qsizetype pastingLines_ = 0;  // while a paste runs: its lines
+  qreal asciiAdvance_[128] = {};
+  int busy_ = 0;  // steps that show the wait cursor
   QBasicTimer blink_;
   bool caretShown_ = true;
 };

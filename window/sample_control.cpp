@@ -1,0 +1,228 @@
+#include "window/sample_control.h"
+
+#include <algorithm>
+#include <new>
+
+namespace mwu {
+
+namespace {
+
+// Edits of this many characters show the wait cursor.
+constexpr SampleText::Pos kBusyChars = 100'000;
+
+}  // namespace
+
+long long SampleControl::LinesOf(std::u16string_view pasted) {
+  const auto breaks = std::count(pasted.begin(), pasted.end(), u'\n');
+  return breaks + (pasted.empty() || pasted.back() == u'\n' ? 0 : 1);
+}
+
+// Runs `change` on the text, with the wait cursor for a big one; a change
+// that runs out of memory leaves the text as it was and says so.
+template <typename Edit>
+void SampleControl::edit(Pos size, Edit change, long long pastedLines) {
+  const bool busy = size >= kBusyChars;
+  if (busy) host_.busy(true);
+  try {
+    text_.setChangeTextLimit(host_.changeTextLimit());
+    change();
+  } catch (const std::bad_alloc&) {
+    if (busy) host_.busy(false);
+    host_.ranOutOfMemory(pastedLines);
+    return;
+  }
+  if (busy) host_.busy(false);
+  afterEdit();
+}
+
+void SampleControl::afterEdit() {
+  walk_.forget();
+  goalX_ = -1;
+  widestLine_ = 0;
+  for (const std::size_t line : text_.longestLines()) {
+    widestLine_ = std::max(widestLine_, xAt(text_.lineEnd(static_cast<Pos>(line))));
+    walk_.forget();
+  }
+  host_.edited();
+}
+
+void SampleControl::fontChanged() { afterEdit(); }
+
+void SampleControl::setText(std::u16string_view text) {
+  edit(static_cast<Pos>(text.size()) + text_.size(), [&] { text_.setText(text); });
+}
+
+void SampleControl::replace(Pos start, Pos end, std::u16string_view text) {
+  text_.select(start, end);
+  edit(static_cast<Pos>(text.size()) + text_.selectionEnd() - text_.selectionStart(),
+       [&] { text_.insert(text); });
+}
+
+void SampleControl::type(std::u16string_view typed) {
+  edit(static_cast<Pos>(typed.size()) + text_.selectionEnd() - text_.selectionStart(),
+       [&] { text_.insert(typed, SampleText::Merge::Typing); });
+}
+
+long long SampleControl::paste(std::u16string_view pasted) {
+  const long long lines = LinesOf(pasted);
+  if (pasted.empty()) return 0;
+  edit(
+      static_cast<Pos>(pasted.size()), [&] { text_.insert(pasted); }, lines);
+  return lines;
+}
+
+void SampleControl::select(Pos anchor, Pos cursor) {
+  const Pos oldCursor = text_.cursor();
+  const Pos oldAnchor = text_.anchor();
+  text_.select(anchor, cursor);
+  host_.cursorMoved(oldCursor, oldAnchor);
+}
+
+void SampleControl::moveTo(Pos position, bool extend) {
+  goalX_ = -1;
+  select(extend ? text_.anchor() : position, position);
+}
+
+// Up and Down keep to the x the first of them started from.
+void SampleControl::toLine(Pos line, bool extend) {
+  if (goalX_ < 0) goalX_ = xAt(text_.cursor());
+  const double goal = goalX_;
+  moveTo(positionAtX(std::clamp<Pos>(line, 0, text_.lineCount() - 1), goal), extend);
+  goalX_ = goal;
+}
+
+double SampleControl::xAt(Pos position) {
+  return walk_.xAt(text_, position, [this](Pos p) { return host_.advance(p); });
+}
+
+SampleControl::Pos SampleControl::positionAtX(Pos line, double x) {
+  return walk_.positionAtX(text_, line, x, [this](Pos p) { return host_.advance(p); });
+}
+
+void SampleControl::run(Command command, bool extend) {
+  const Pos cursor = text_.cursor();
+  const Pos line = text_.lineOf(cursor);
+  const Pos selected = text_.selectionEnd() - text_.selectionStart();
+  switch (command) {
+    case Command::NextChar:
+      // Without Shift, Right ends a selection at its end.
+      moveTo(extend || !text_.hasSelection() ? text_.nextPosition(cursor) : text_.selectionEnd(),
+             extend);
+      break;
+    case Command::PreviousChar:
+      moveTo(
+          extend || !text_.hasSelection() ? text_.previousPosition(cursor) : text_.selectionStart(),
+          extend);
+      break;
+    case Command::NextWord:
+      moveTo(text_.wordEnd(cursor), extend);
+      break;
+    case Command::PreviousWord:
+      moveTo(text_.wordStart(cursor), extend);
+      break;
+    case Command::NextLine:
+      if (line + 1 < text_.lineCount()) {
+        toLine(line + 1, extend);
+      } else {
+        moveTo(text_.size(), extend);
+      }
+      break;
+    case Command::PreviousLine:
+      if (line > 0) {
+        toLine(line - 1, extend);
+      } else {
+        moveTo(0, extend);
+      }
+      break;
+    case Command::NextPage:
+    case Command::PreviousPage: {
+      const Pos page = command == Command::NextPage ? host_.pageLines() : -host_.pageLines();
+      host_.scrollLines(page);
+      toLine(line + page, extend);
+      break;
+    }
+    case Command::LineStart:
+      moveTo(text_.lineStart(line), extend);
+      break;
+    case Command::LineEnd:
+      moveTo(text_.lineEnd(line), extend);
+      break;
+    case Command::DocumentStart:
+      moveTo(0, extend);
+      break;
+    case Command::DocumentEnd:
+      moveTo(text_.size(), extend);
+      break;
+    case Command::SelectAll:
+      // Told to screen readers as a move from the start.
+      text_.select(0, 0);
+      select(0, text_.size());
+      break;
+    case Command::Backspace:
+      edit(0, [this] { text_.backspace(); });
+      break;
+    case Command::DeleteForward:
+      edit(selected, [this] { text_.deleteForward(); });
+      break;
+    case Command::DeleteWordBackward:
+      edit(0, [this] { text_.deleteWordBackward(); });
+      break;
+    case Command::DeleteWordForward:
+      edit(0, [this] { text_.deleteWordForward(); });
+      break;
+    case Command::DeleteSelection:
+      if (text_.hasSelection()) edit(selected, [this] { text_.insert({}); });
+      break;
+    case Command::NewLine:
+      edit(selected, [this] { text_.insert(u"\n"); });
+      break;
+    case Command::Undo:
+      edit(0, [this] { text_.undo(); });
+      break;
+    case Command::Redo:
+      edit(0, [this] { text_.redo(); });
+      break;
+    case Command::Cut:
+      if (!text_.hasSelection()) break;
+      host_.copyToClipboard(text_.selectedText());
+      edit(selected, [this] { text_.insert({}); });
+      break;
+    case Command::Copy:
+      if (text_.hasSelection()) host_.copyToClipboard(text_.selectedText());
+      break;
+    case Command::Paste:
+      host_.pasteFromClipboard();
+      break;
+  }
+}
+
+void SampleControl::press(Pos position, bool extend) { moveTo(position, extend); }
+
+void SampleControl::drag(Pos position) { moveTo(position, true); }
+
+// The word under the pointer, within its line; told to screen readers as a
+// move from the word's start.
+void SampleControl::doubleClick(Pos position) {
+  const Pos line = text_.lineOf(position);
+  const Pos start = std::max(text_.wordStart(position), text_.lineStart(line));
+  text_.select(start, start);
+  goalX_ = -1;
+  select(start, std::min(text_.wordEnd(start), text_.lineEnd(line)));
+}
+
+std::vector<SampleControl::MenuEntry> SampleControl::menu() const {
+  const bool selected = text_.hasSelection();
+  return {
+      {"&Undo", Command::Undo, text_.canUndo()},
+      {"&Redo", Command::Redo, text_.canRedo()},
+      {nullptr, Command::Undo, false},
+      {"Cu&t", Command::Cut, selected},
+      {"&Copy", Command::Copy, selected},
+      {"&Paste", Command::Paste, host_.clipboardHasText()},
+      {"&Delete", Command::DeleteSelection, selected},
+      {nullptr, Command::Undo, false},
+      {"Select &All", Command::SelectAll, text_.size() > 0},
+  };
+}
+
+}  // namespace mwu

@@ -1,0 +1,143 @@
+#ifndef MWU_WINDOW_SAMPLE_CONTROL_H
+#define MWU_WINDOW_SAMPLE_CONTROL_H
+
+// What a sample box does, for every toolkit: between the text (SampleText)
+// and a toolkit's widget, as a text control stands between a document and
+// its editor widget. It carries out the box's commands (moves, edits, the
+// clipboard's), typing and pasting, the mouse's clicks and drags, and says
+// what its menu holds; it keeps the x that Up and Down hold to and the
+// widest line's width. A widget decodes its toolkit's keys into commands,
+// measures characters, draws, and tells screen readers what changed, through
+// the Host it hands the control.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/sample_text.h"
+
+namespace mwu {
+
+class SampleControl {
+ public:
+  using Pos = SampleText::Pos;
+
+  enum class Command {
+    // Moves of the cursor; extended, they move the selection's end.
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    NextLine,
+    PreviousLine,
+    NextPage,
+    PreviousPage,
+    LineStart,
+    LineEnd,
+    DocumentStart,
+    DocumentEnd,
+    // Edits and the clipboard.
+    SelectAll,
+    Backspace,
+    DeleteForward,
+    DeleteWordBackward,
+    DeleteWordForward,
+    DeleteSelection,
+    NewLine,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+  };
+
+  // What the control needs of its widget.
+  class Host {
+   public:
+    // The width of the character at `position`: a surrogate pair is measured
+    // whole at its first half, and its second half is 0 wide.
+    virtual double advance(Pos position) = 0;
+    // Whole lines the box shows at once.
+    [[nodiscard]] virtual Pos pageLines() const = 0;
+    // Scrolls by `lines` (a page up or down), before the cursor follows.
+    virtual void scrollLines(Pos lines) = 0;
+    // The text changed: bring the view up to date and tell screen readers.
+    virtual void edited() = 0;
+    // The cursor or the selection moved from `cursor` and `anchor`.
+    virtual void cursorMoved(Pos cursor, Pos anchor) = 0;
+    // A step could not get the memory it needed; the text is as it was.
+    // `pastedLines` as for paste's count, 0 for another edit.
+    virtual void ranOutOfMemory(long long pastedLines) = 0;
+    // A long step begins or ends: the wait cursor.
+    virtual void busy(bool on) = 0;
+    virtual void copyToClipboard(std::u16string_view text) = 0;
+    [[nodiscard]] virtual bool clipboardHasText() const = 0;
+    // Reads the clipboard's text and hands it to paste().
+    virtual void pasteFromClipboard() = 0;
+    // How many removed characters an edit keeps for screen readers (see
+    // SampleText::setChangeTextLimit).
+    [[nodiscard]] virtual Pos changeTextLimit() const = 0;
+
+   protected:
+    ~Host() = default;
+  };
+
+  explicit SampleControl(Host& host) : host_(host) {}
+
+  [[nodiscard]] const SampleText& text() const { return text_; }
+
+  // Carries out `command`; `extend` keeps the anchor of a move.
+  void run(Command command, bool extend = false);
+  // Typed characters replace the selection; typing runs merge into one undo
+  // step.
+  void type(std::u16string_view typed);
+  // Pasted text replaces the selection; returns the lines pasted (0 for no
+  // text; a last line without a line break counts).
+  long long paste(std::u16string_view pasted);
+  static long long LinesOf(std::u16string_view pasted);
+  void setText(std::u16string_view text);
+  // Replaces `start` to `end` with `text` as one undoable edit.
+  void replace(Pos start, Pos end, std::u16string_view text);
+  void select(Pos anchor, Pos cursor);
+
+  // The mouse: a press at `position` (with Shift, `extend`), a drag to it,
+  // and a double-click, which selects the word there.
+  void press(Pos position, bool extend);
+  void drag(Pos position);
+  void doubleClick(Pos position);
+
+  // x of `position` from the start of its line, and the position on `line`
+  // nearest to `x`; the widest line's width.
+  double xAt(Pos position);
+  Pos positionAtX(Pos line, double x);
+  [[nodiscard]] double widestLine() const { return widestLine_; }
+  // After a change of font: every width measured again.
+  void fontChanged();
+
+  // The box's context menu: its entries in order, a separator where the
+  // label is null. A widget writes each entry's shortcut as its platform
+  // writes the key it decodes into the command.
+  struct MenuEntry {
+    const char* label;  // with & before the access key
+    Command command;
+    bool enabled;
+  };
+  [[nodiscard]] std::vector<MenuEntry> menu() const;
+
+ private:
+  template <typename Edit>
+  void edit(Pos size, Edit change, long long pastedLines = 0);
+  void afterEdit();
+  void moveTo(Pos position, bool extend);
+  void toLine(Pos line, bool extend);
+
+  Host& host_;
+  SampleText text_;
+  double goalX_ = -1;  // the x Up and Down keep to while they repeat
+  double widestLine_ = 0;
+  LineWalk<double> walk_;
+};
+
+}  // namespace mwu
+
+#endif  // MWU_WINDOW_SAMPLE_CONTROL_H
