@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "window/sample_control.h"
 #include "window/sample_text.h"
 #include "window/win32/sample_box_accessible.h"
 #include "window/win32/text.h"
@@ -21,8 +22,6 @@ namespace {
 using Pos = SampleText::Pos;
 
 constexpr int kMargin = 3;  // pixels between the border and the text, at 96 DPI
-constexpr Pos kBusyChars = 100'000;
-enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll };
 
 std::u16string_view View(const wchar_t* text, std::size_t size) {
   return {reinterpret_cast<const char16_t*>(text), size};
@@ -32,7 +31,7 @@ const wchar_t* Chars(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-class SampleBox final : public SampleBoxHost {
+class SampleBox final : public SampleBoxHost, private SampleControl::Host {
  public:
   explicit SampleBox(HWND box) : box_(box) {}
   ~SampleBox() = default;
@@ -44,74 +43,83 @@ class SampleBox final : public SampleBoxHost {
   IRawElementProviderSimple* provider() { return accessibility_.provider(); }
   [[nodiscard]] long long failedPasteLines() const { return failedPasteLines_; }
   // Tells the parent (EN_ERRSPACE) that a step could not get the memory it
-  // needed; the text is as it was.
-  void failed();
+  // needed (a paste of `pastedLines` lines, 0 for another step); the text is
+  // as it was.
+  void failed(long long pastedLines = 0);
 
   // What screen readers read and edit the box through.
   [[nodiscard]] HWND window() const override { return box_; }
-  [[nodiscard]] const SampleText& model() const override { return text_; }
+  [[nodiscard]] const SampleText& model() const override { return control_.text(); }
   [[nodiscard]] const std::wstring& accessibleName() const override { return name_; }
   void replace(Pos start, Pos end, std::u16string_view text) override {
-    text_.select(start, end);
-    edit(static_cast<Pos>(text.size()) + text_.selectionEnd() - text_.selectionStart(),
-         [&] { text_.insert(text); });
+    control_.replace(start, end, text);
   }
-  void select(Pos anchor, Pos cursor) override {
-    text_.select(anchor, cursor);
-    cursorMoved();
-  }
+  void select(Pos anchor, Pos cursor) override { control_.select(anchor, cursor); }
   void scrollIntoView(Pos position) override { ensureVisible(position); }
   [[nodiscard]] RECT characterRect(Pos position) const override;
   [[nodiscard]] Pos positionAt(POINT point) const override;
   [[nodiscard]] SampleText::Range visibleRange() const override;
 
  private:
+  using Command = SampleControl::Command;
+
+  // What the shared control asks of the box.
+  double advance(Pos position) override { return advanceOf(position); }
+  [[nodiscard]] Pos pageLines() const override { return visibleLines(); }
+  void scrollLines(Pos lines) override {
+    scrollTo(firstLine_ + static_cast<int>(lines), scrolledX_);
+  }
+  void edited() override;
+  void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override;
+  void ranOutOfMemory(long long pastedLines) override { failed(pastedLines); }
+  void busy(bool on) override;
+  void copyToClipboard(std::u16string_view text) override {
+    SetClipboardText(box_, WithCrLf(text));
+  }
+  [[nodiscard]] bool clipboardHasText() const override {
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+  }
+  void pasteFromClipboard() override;
+  [[nodiscard]] Pos changeTextLimit() const override { return kReadAloudChars; }
+
   // Measures
   [[nodiscard]] int margin() const { return MulDiv(kMargin, static_cast<int>(dpi()), 96); }
   [[nodiscard]] UINT dpi() const;
-  [[nodiscard]] int advance(Pos position) const;
-  [[nodiscard]] int xAt(Pos position) const;
-  [[nodiscard]] Pos positionAtX(Pos line, int x) const;
+  [[nodiscard]] int advanceOf(Pos position) const;
+  [[nodiscard]] int xAt(Pos position) const { return static_cast<int>(control_.xAt(position)); }
+  [[nodiscard]] Pos positionAtX(Pos line, int x) const { return control_.positionAtX(line, x); }
   [[nodiscard]] int visibleLines() const;
   [[nodiscard]] RECT textArea() const;
   void measureFont();
 
   // View
-  void edited();
   void updateScrollBars();
   void ensureVisible(Pos position);
-  void ensureCursorVisible() { ensureVisible(text_.cursor()); }
+  void ensureCursorVisible() { ensureVisible(model().cursor()); }
   void placeCaret();
-  void cursorMoved();
   void placeComposition();
   void scrollTo(int line, int x);
   void paint();
 
-  // Editing
-  template <typename Edit>
-  void edit(Pos size, Edit edit);
-  void moveCursor(Pos position, bool keepAnchor);
+  // Keyboard and menu
   bool onKeyDown(UINT key);
   void onChar(wchar_t c);
-  void copy() const;
-  void paste();
   void contextMenu(POINT at);
 
   HWND box_;
-  SampleText text_;
+  // Measuring does not change what the box shows.
+  mutable SampleControl control_{*this};
   HFONT font_ = nullptr;
   int lineHeight_ = 16;
   int ascent_ = 12;
-  int widestLine_ = 0;
   int firstLine_ = 0;  // the line at the top
   int scrolledX_ = 0;  // pixels scrolled to the right
-  int goalX_ = -1;     // x that Up and Down keep to while they repeat
   bool selecting_ = false;
+  int busy_ = 0;  // steps that show the wait cursor
+  HCURSOR cursorBeforeBusy_ = nullptr;
   mutable std::vector<int> asciiAdvance_ = std::vector<int>(128, 0);
   mutable std::unordered_map<char32_t, int> otherAdvance_;
-  mutable LineWalk<int> walk_;
   std::wstring name_;
-  long long pastingLines_ = 0;      // while a paste runs: its lines
   long long failedPasteLines_ = 0;  // of the last step that ran out of memory
   SampleBoxAccessibility accessibility_{this};
 };
@@ -134,13 +142,12 @@ void SampleBox::measureFont() {
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
   otherAdvance_.clear();
-  walk_.forget();
 }
 
 // The width of the character at `position`: a surrogate pair is measured
 // whole at its first half, and its second half is 0 wide.
-int SampleBox::advance(Pos position) const {
-  const std::u16string& text = text_.text();
+int SampleBox::advanceOf(Pos position) const {
+  const std::u16string& text = model().text();
   const char16_t c = text[static_cast<std::size_t>(position)];
   if (c < 128) return asciiAdvance_[c];
   if ((c & 0xFC00) == 0xDC00) return 0;
@@ -159,16 +166,6 @@ int SampleBox::advance(Pos position) const {
   return otherAdvance_[key] = size.cx;
 }
 
-// x of `position` from the start of its line. Text is drawn with exactly
-// these widths, so what is measured is where it stands.
-int SampleBox::xAt(Pos position) const {
-  return walk_.xAt(text_, position, [this](Pos p) { return advance(p); });
-}
-
-Pos SampleBox::positionAtX(Pos line, int x) const {
-  return walk_.positionAtX(text_, line, x, [this](Pos p) { return advance(p); });
-}
-
 RECT SampleBox::textArea() const {
   RECT area;
   GetClientRect(box_, &area);
@@ -179,7 +176,7 @@ RECT SampleBox::textArea() const {
 Pos SampleBox::positionAt(POINT point) const {
   const RECT area = textArea();
   const Pos line =
-      std::clamp<Pos>(firstLine_ + (point.y - area.top) / lineHeight_, 0, text_.lineCount() - 1);
+      std::clamp<Pos>(firstLine_ + (point.y - area.top) / lineHeight_, 0, model().lineCount() - 1);
   return positionAtX(line, point.x - area.left + scrolledX_);
 }
 
@@ -188,12 +185,14 @@ int SampleBox::visibleLines() const {
   return std::max<int>(1, (area.bottom - area.top) / lineHeight_);
 }
 
+int Widest(const SampleControl& control) { return static_cast<int>(control.widestLine()); }
+
 void SampleBox::updateScrollBars() {
   const RECT area = textArea();
   SCROLLINFO vertical{sizeof(vertical),
                       SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
                       0,
-                      static_cast<int>(text_.lineCount()) - 1,
+                      static_cast<int>(model().lineCount()) - 1,
                       static_cast<UINT>(visibleLines()),
                       firstLine_,
                       0};
@@ -202,7 +201,7 @@ void SampleBox::updateScrollBars() {
   SCROLLINFO horizontal{sizeof(horizontal),
                         SIF_RANGE | SIF_PAGE | SIF_POS,
                         0,
-                        widestLine_ + 2,
+                        Widest(control_) + 2,
                         static_cast<UINT>(width),
                         scrolledX_,
                         0};
@@ -210,9 +209,9 @@ void SampleBox::updateScrollBars() {
 }
 
 void SampleBox::scrollTo(int line, int x) {
-  const int lastTop = std::max<int>(0, static_cast<int>(text_.lineCount()) - visibleLines());
+  const int lastTop = std::max<int>(0, static_cast<int>(model().lineCount()) - visibleLines());
   const RECT area = textArea();
-  const int lastX = std::max<int>(0, widestLine_ + 2 - (area.right - area.left));
+  const int lastX = std::max<int>(0, Widest(control_) + 2 - (area.right - area.left));
   line = std::clamp(line, 0, lastTop);
   x = std::clamp(x, 0, lastX);
   if (line == firstLine_ && x == scrolledX_) return;
@@ -224,7 +223,7 @@ void SampleBox::scrollTo(int line, int x) {
 }
 
 void SampleBox::ensureVisible(Pos position) {
-  const Pos line = text_.lineOf(position);
+  const Pos line = model().lineOf(position);
   int top = firstLine_;
   if (line < top) top = static_cast<int>(line);
   if (line >= top + visibleLines()) top = static_cast<int>(line) - visibleLines() + 1;
@@ -239,27 +238,27 @@ void SampleBox::ensureVisible(Pos position) {
 
 RECT SampleBox::characterRect(Pos position) const {
   const RECT area = textArea();
-  const Pos line = text_.lineOf(position);
+  const Pos line = model().lineOf(position);
   const int left = area.left + xAt(position) - scrolledX_;
   const int top = area.top + static_cast<int>(line - firstLine_) * lineHeight_;
-  const int width = position < text_.lineEnd(line) ? advance(position) : 1;
+  const int width = position < model().lineEnd(line) ? advanceOf(position) : 1;
   return {left, top, left + std::max(1, width), top + lineHeight_};
 }
 
 SampleText::Range SampleBox::visibleRange() const {
-  const Pos last = std::min<Pos>(text_.lineCount() - 1, firstLine_ + visibleLines() - 1);
-  return {text_.lineStart(firstLine_), text_.lineEnd(last)};
+  const Pos last = std::min<Pos>(model().lineCount() - 1, firstLine_ + visibleLines() - 1);
+  return {model().lineStart(firstLine_), model().lineEnd(last)};
 }
 
 void SampleBox::placeCaret() {
   if (GetFocus() != box_) return;
   const RECT area = textArea();
-  const Pos line = text_.lineOf(text_.cursor());
-  SetCaretPos(area.left + xAt(text_.cursor()) - scrolledX_,
+  const Pos line = model().lineOf(model().cursor());
+  SetCaretPos(area.left + xAt(model().cursor()) - scrolledX_,
               area.top + static_cast<int>(line - firstLine_) * lineHeight_);
 }
 
-void SampleBox::cursorMoved() {
+void SampleBox::cursorMoved(Pos /*cursor*/, Pos /*anchor*/) {
   ensureCursorVisible();
   placeCaret();
   InvalidateRect(box_, nullptr, FALSE);
@@ -271,7 +270,7 @@ void SampleBox::cursorMoved() {
 void SampleBox::placeComposition() {
   HIMC context = ImmGetContext(box_);
   if (context == nullptr) return;
-  const RECT caret = characterRect(text_.cursor());
+  const RECT caret = characterRect(model().cursor());
   COMPOSITIONFORM composition{};
   composition.dwStyle = CFS_POINT;
   composition.ptCurrentPos = {caret.left, caret.top};
@@ -289,13 +288,6 @@ void SampleBox::placeComposition() {
 }
 
 void SampleBox::edited() {
-  walk_.forget();
-  goalX_ = -1;
-  widestLine_ = 0;
-  for (const std::size_t line : text_.longestLines()) {
-    widestLine_ = std::max(widestLine_, xAt(text_.lineEnd(static_cast<Pos>(line))));
-    walk_.forget();
-  }
   updateScrollBars();
   scrollTo(firstLine_, scrolledX_);  // clamps what the edit put out of range
   ensureCursorVisible();
@@ -306,216 +298,143 @@ void SampleBox::edited() {
   accessibility_.textChanged();
 }
 
-template <typename Edit>
-void SampleBox::edit(Pos size, Edit edit) {
-  try {
-    const WaitCursor wait(size >= kBusyChars);
-    edit();
-  } catch (const std::bad_alloc&) {
-    failed();  // the text is as it was
-    return;
-  }
-  edited();
+void SampleBox::busy(bool on) {
+  if (on && busy_++ == 0) cursorBeforeBusy_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  if (!on && --busy_ == 0) SetCursor(cursorBeforeBusy_);
 }
 
-void SampleBox::moveCursor(Pos position, bool keepAnchor) {
-  text_.moveCursor(position, keepAnchor);
-  cursorMoved();
-}
-
-void SampleBox::copy() const {
-  if (text_.hasSelection()) SetClipboardText(box_, WithCrLf(text_.selectedText()));
-}
-
-void SampleBox::paste() {
+void SampleBox::pasteFromClipboard() {
   if (!OpenClipboardSoon(box_)) return;
   const WaitCursor wait(true);
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   const auto* chars = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
   if (chars != nullptr) {
     // Read where the clipboard holds it, without a copy of our own.
-    const std::u16string_view pasted(reinterpret_cast<const char16_t*>(chars), wcslen(chars));
-    const auto breaks = std::count(pasted.begin(), pasted.end(), u'\n');
-    pastingLines_ = breaks + (pasted.empty() || pasted.back() == u'\n' ? 0 : 1);
-    edit(static_cast<Pos>(pasted.size()), [&] { text_.insert(pasted); });
-    pastingLines_ = 0;
+    control_.paste(std::u16string_view(reinterpret_cast<const char16_t*>(chars), wcslen(chars)));
     GlobalUnlock(data);
   } else if (IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE) {
-    // The clipboard holds text that could not be handed over: too big.
-    pastingLines_ = -1;
-    failed();
-    pastingLines_ = 0;
+    failed(-1);  // the clipboard holds text that could not be handed over: too big
   }
   CloseClipboard();
 }
 
-void SampleBox::failed() {
-  failedPasteLines_ = pastingLines_;
+void SampleBox::failed(long long pastedLines) {
+  failedPasteLines_ = pastedLines;
   SendMessageW(GetParent(box_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box_), EN_ERRSPACE),
                reinterpret_cast<LPARAM>(box_));
 }
 
-// The keys a box uses itself; others go on to the window.
+// The keys a box uses itself, decoded into the control's commands; others go
+// on to the window. Characters come as WM_CHAR.
 bool SampleBox::onKeyDown(UINT key) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool control = GetKeyState(VK_CONTROL) < 0;
-  const Pos cursor = text_.cursor();
-  const Pos line = text_.lineOf(cursor);
-  auto toLine = [&](Pos target) {
-    if (goalX_ < 0) goalX_ = xAt(cursor);
-    const int goal = goalX_;
-    moveCursor(positionAtX(std::clamp<Pos>(target, 0, text_.lineCount() - 1), goal), shift);
-    goalX_ = goal;
+  auto run = [&](Command command, bool extend = false) {
+    control_.run(command, extend);
+    return true;
   };
   switch (key) {
     case VK_LEFT:
-      if (control) {
-        moveCursor(text_.wordStart(cursor), shift);
-      } else if (!shift && text_.hasSelection()) {
-        moveCursor(text_.selectionStart(), false);
-      } else {
-        moveCursor(text_.previousPosition(cursor), shift);
-      }
-      return true;
+      return run(control ? Command::PreviousWord : Command::PreviousChar, shift);
     case VK_RIGHT:
-      if (control) {
-        moveCursor(text_.wordEnd(cursor), shift);
-      } else if (!shift && text_.hasSelection()) {
-        moveCursor(text_.selectionEnd(), false);
-      } else {
-        moveCursor(text_.nextPosition(cursor), shift);
-      }
-      return true;
+      return run(control ? Command::NextWord : Command::NextChar, shift);
     case VK_UP:
-      if (line > 0)
-        toLine(line - 1);
-      else
-        moveCursor(0, shift);
-      return true;
+      return run(Command::PreviousLine, shift);
     case VK_DOWN:
-      if (line + 1 < text_.lineCount())
-        toLine(line + 1);
-      else
-        moveCursor(text_.size(), shift);
-      return true;
+      return run(Command::NextLine, shift);
     case VK_PRIOR:
-      scrollTo(firstLine_ - visibleLines(), scrolledX_);
-      toLine(line - visibleLines());
-      return true;
+      return run(Command::PreviousPage, shift);
     case VK_NEXT:
-      scrollTo(firstLine_ + visibleLines(), scrolledX_);
-      toLine(line + visibleLines());
-      return true;
+      return run(Command::NextPage, shift);
     case VK_HOME:
-      moveCursor(control ? 0 : text_.lineStart(line), shift);
-      return true;
+      return run(control ? Command::DocumentStart : Command::LineStart, shift);
     case VK_END:
-      moveCursor(control ? text_.size() : text_.lineEnd(line), shift);
-      return true;
+      return run(control ? Command::DocumentEnd : Command::LineEnd, shift);
     case VK_DELETE:
-      if (shift) {
-        copy();
-        edit(0, [this] { text_.insert({}); });
-      } else if (control) {
-        edit(0, [this] { text_.deleteWordForward(); });
-      } else {
-        edit(text_.selectionEnd() - text_.selectionStart(), [this] { text_.deleteForward(); });
-      }
-      return true;
+      if (shift) return run(Command::Cut);
+      return run(control ? Command::DeleteWordForward : Command::DeleteForward);
     case VK_BACK:
-      if (!control) return false;  // a character, on WM_CHAR
-      edit(0, [this] { text_.deleteWordBackward(); });
-      return true;
+      return control && run(Command::DeleteWordBackward);  // else a character, on WM_CHAR
     case VK_INSERT:
-      if (control) copy();
-      if (shift) paste();
-      return control || shift;
+      if (control) return run(Command::Copy);
+      return shift && run(Command::Paste);
     default:
       break;
   }
   if (!control) return false;
   switch (key) {
     case 'A':
-      text_.select(0, 0);
-      moveCursor(text_.size(), true);
-      return true;
+      return run(Command::SelectAll);
     case 'C':
-      copy();
-      return true;
+      return run(Command::Copy);
     case 'X':
-      copy();
-      edit(text_.selectionEnd() - text_.selectionStart(), [this] { text_.insert({}); });
-      return true;
+      return run(Command::Cut);
     case 'V':
-      paste();
-      return true;
+      return run(Command::Paste);
     case 'Z':  // Ctrl+Shift+Z redoes, as on Linux
-      edit(0, [this, shift] { shift ? text_.redo() : text_.undo(); });
-      return true;
+      return run(shift ? Command::Redo : Command::Undo);
     case 'Y':
-      edit(0, [this] { text_.redo(); });
-      return true;
+      return run(Command::Redo);
     default:
       return false;
   }
 }
 
 void SampleBox::onChar(wchar_t c) {
-  if (c == L'\r') {
-    edit(0, [this] { text_.insert(u"\n"); });
+  if (c == L'\r' || c == L'\n') {  // Enter, and Ctrl+Enter
+    control_.run(Command::NewLine);
   } else if (c == L'\b') {
-    edit(0, [this] { text_.backspace(); });
+    control_.run(Command::Backspace);
   } else if (c >= 0x20 && c != 0x7F) {  // control characters are keys, not text
     const char16_t typed = static_cast<char16_t>(c);
-    edit(0, [&] { text_.insert(std::u16string_view(&typed, 1), SampleText::Merge::Typing); });
+    control_.type(std::u16string_view(&typed, 1));
+  }
+}
+
+// The key shown beside each entry of the box's menu.
+const wchar_t* ShortcutOf(SampleControl::Command command) {
+  using Command = SampleControl::Command;
+  switch (command) {
+    case Command::Undo:
+      return L"Ctrl+Z";
+    case Command::Redo:
+      return L"Ctrl+Y";
+    case Command::Cut:
+      return L"Ctrl+X";
+    case Command::Copy:
+      return L"Ctrl+C";
+    case Command::Paste:
+      return L"Ctrl+V";
+    case Command::DeleteSelection:
+      return L"Del";
+    case Command::SelectAll:
+      return L"Ctrl+A";
+    default:
+      return L"";
   }
 }
 
 void SampleBox::contextMenu(POINT at) {
+  const std::vector<SampleControl::MenuEntry> entries = control_.menu();
   HMENU menu = CreatePopupMenu();
-  const bool selected = text_.hasSelection();
-  auto add = [&](UINT id, const wchar_t* text, bool enabled) {
-    AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
-  };
-  add(kUndo, L"&Undo", text_.canUndo());
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  add(kCut, L"Cu&t", selected);
-  add(kCopy, L"&Copy", selected);
-  add(kPaste, L"&Paste", IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE);
-  add(kDelete, L"&Delete", selected);
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  add(kSelectAll, L"Select &All", text_.size() > 0);
+  for (UINT id = 1; const SampleControl::MenuEntry& entry : entries) {
+    if (entry.label == nullptr) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      const std::wstring text = Widen(entry.label) + L"\t" + ShortcutOf(entry.command);
+      AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), id, text.c_str());
+    }
+    ++id;
+  }
   if (at.x == -1 && at.y == -1) {  // from the keyboard: below the caret
-    const RECT caret = characterRect(text_.cursor());
+    const RECT caret = characterRect(model().cursor());
     at = {caret.left, caret.bottom};
     ClientToScreen(box_, &at);
   }
-  const UINT chosen = static_cast<UINT>(
+  const auto chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, box_, nullptr));
   DestroyMenu(menu);
-  switch (chosen) {
-    case kUndo:
-      edit(0, [this] { text_.undo(); });
-      break;
-    case kCut:
-      SendMessageW(box_, WM_CUT, 0, 0);
-      break;
-    case kCopy:
-      copy();
-      break;
-    case kPaste:
-      paste();
-      break;
-    case kDelete:
-      SendMessageW(box_, WM_CLEAR, 0, 0);
-      break;
-    case kSelectAll:
-      text_.select(0, 0);
-      moveCursor(text_.size(), true);
-      break;
-    default:
-      break;
-  }
+  if (chosen >= 1 && chosen <= entries.size()) control_.run(entries[chosen - 1].command);
 }
 
 void SampleBox::paint() {
@@ -528,28 +447,28 @@ void SampleBox::paint() {
   const RECT area = textArea();
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
-  const Pos selFrom = text_.selectionStart();
-  const Pos selTo = text_.selectionEnd();
+  const Pos selFrom = model().selectionStart();
+  const Pos selTo = model().selectionEnd();
   const bool focused = GetFocus() == box_;
-  const Pos last = std::min<Pos>(text_.lineCount() - 1, firstLine_ + visibleLines());
+  const Pos last = std::min<Pos>(model().lineCount() - 1, firstLine_ + visibleLines());
   std::vector<int> widths;
   for (Pos line = firstLine_; line <= last; ++line) {
     const int top = area.top + static_cast<int>(line - firstLine_) * lineHeight_;
-    const Pos start = text_.lineStart(line);
-    const Pos end = text_.lineEnd(line);
+    const Pos start = model().lineStart(line);
+    const Pos end = model().lineEnd(line);
     // The characters from just left of the box to just right of it.
     Pos from = positionAtX(line, scrolledX_);
-    if (from > start) from = text_.previousPosition(from);
+    if (from > start) from = model().previousPosition(from);
     const int fromX = xAt(from);
     const Pos to =
-        std::min<Pos>(end, text_.nextPosition(positionAtX(line, scrolledX_ + area.right)));
+        std::min<Pos>(end, model().nextPosition(positionAtX(line, scrolledX_ + area.right)));
     widths.clear();
-    for (Pos p = from; p < to; ++p) widths.push_back(advance(p));
+    for (Pos p = from; p < to; ++p) widths.push_back(advanceOf(p));
     const int x = area.left + fromX - scrolledX_;
     auto draw = [&](COLORREF colour) {
       SetTextColor(dc, colour);
-      ExtTextOutW(dc, x, top, 0, nullptr, Chars(text_.text()) + from, static_cast<UINT>(to - from),
-                  widths.data());
+      ExtTextOutW(dc, x, top, 0, nullptr, Chars(model().text()) + from,
+                  static_cast<UINT>(to - from), widths.data());
     };
     draw(GetSysColor(COLOR_WINDOWTEXT));
     const Pos a = std::max(selFrom, start);
@@ -578,7 +497,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       measureFont();
-      edited();
+      control_.fontChanged();
       return 0;
     case WM_GETDLGCODE: {
       // Everything but Tab, which moves the focus on.
@@ -591,7 +510,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       measureFont();
-      edited();
+      control_.fontChanged();
       if (LOWORD(lParam) != 0) InvalidateRect(box_, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
@@ -599,14 +518,14 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const wchar_t*>(lParam);
       const std::size_t size = text != nullptr ? wcslen(text) : 0;
-      edit(static_cast<Pos>(size) + text_.size(), [&] { text_.setText(View(text, size)); });
+      control_.setText(View(text, size));
       return TRUE;
     }
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(text_.size() + text_.lineCount() - 1);
+      return static_cast<LRESULT>(model().size() + model().lineCount() - 1);
     case WM_GETTEXT: {
       if (wParam == 0) return 0;
-      const std::wstring text = WithCrLf(text_.text());
+      const std::wstring text = WithCrLf(model().text());
       const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
       auto* out = reinterpret_cast<wchar_t*>(lParam);
       text.copy(out, n);
@@ -614,35 +533,34 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(n);
     }
     case WM_PASTE:
-      paste();
+      control_.run(Command::Paste);
       return 0;
     case WM_COPY:
-      copy();
+      control_.run(Command::Copy);
       return 0;
     case WM_CUT:
-      copy();
-      edit(text_.selectionEnd() - text_.selectionStart(), [this] { text_.insert({}); });
+      control_.run(Command::Cut);
       return 0;
     case WM_CLEAR:
-      edit(text_.selectionEnd() - text_.selectionStart(), [this] { text_.insert({}); });
+      control_.run(Command::DeleteSelection);
       return 0;
     case WM_UNDO:
     case EM_UNDO:
-      edit(0, [this] { text_.undo(); });
+      control_.run(Command::Undo);
       return TRUE;
     case EM_CANUNDO:
-      return text_.canUndo() ? TRUE : FALSE;
+      return model().canUndo() ? TRUE : FALSE;
     case EM_SETSEL: {
       // Positions count CR LF as two, as an edit box does.
       auto toPos = [this](LPARAM crlf) {
-        if (crlf < 0) return text_.size();
+        if (crlf < 0) return model().size();
         Pos line = 0;
         Pos p = 0;
-        for (Pos left = crlf; line < text_.lineCount(); ++line) {
-          const Pos length = text_.lineEnd(line) - text_.lineStart(line);
-          if (left <= length) return text_.lineStart(line) + left;
+        for (Pos left = crlf; line < model().lineCount(); ++line) {
+          const Pos length = model().lineEnd(line) - model().lineStart(line);
+          if (left <= length) return model().lineStart(line) + left;
           left -= length + 2;
-          p = text_.lineEnd(line);
+          p = model().lineEnd(line);
         }
         return p;
       };
@@ -650,9 +568,9 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case EM_GETSEL: {
-      auto toCrLf = [this](Pos p) { return static_cast<DWORD>(p + text_.lineOf(p)); };
-      const DWORD start = toCrLf(text_.selectionStart());
-      const DWORD end = toCrLf(text_.selectionEnd());
+      auto toCrLf = [this](Pos p) { return static_cast<DWORD>(p + model().lineOf(p)); };
+      const DWORD start = toCrLf(model().selectionStart());
+      const DWORD end = toCrLf(model().selectionEnd());
       if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
       return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
@@ -664,7 +582,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYSKEYDOWN:
       if (wParam == VK_BACK) {  // Alt+Backspace undoes, as in an edit box
-        edit(0, [this] { text_.undo(); });
+        control_.run(Command::Undo);
         return 0;
       }
       break;
@@ -672,33 +590,29 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == L'\b') return 0;  // Alt+Backspace's character: no beep
       break;
     case WM_CHAR:
-      if (GetKeyState(VK_CONTROL) < 0 && wParam < 0x20 && wParam != L'\r') return 0;
+      if (GetKeyState(VK_CONTROL) < 0 && wParam < 0x20 && wParam != L'\r' && wParam != L'\n') {
+        return 0;
+      }
       onChar(static_cast<wchar_t>(wParam));
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(box_);
       SetCapture(box_);
       selecting_ = true;
-      goalX_ = -1;
-      moveCursor(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}),
-                 (wParam & MK_SHIFT) != 0);
+      control_.press(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}),
+                     (wParam & MK_SHIFT) != 0);
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (selecting_) moveCursor(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
+      if (selecting_) control_.drag(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
       return 0;
     case WM_LBUTTONUP:
       selecting_ = false;
       ReleaseCapture();
       return 0;
-    case WM_LBUTTONDBLCLK: {
-      const Pos at = positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      const Pos line = text_.lineOf(at);
-      const Pos start = std::max(text_.wordStart(at), text_.lineStart(line));
-      text_.select(start, start);
-      moveCursor(std::min(text_.wordEnd(start), text_.lineEnd(line)), true);
+    case WM_LBUTTONDBLCLK:
+      control_.doubleClick(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
       return 0;
-    }
     case WM_CONTEXTMENU:
       contextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
