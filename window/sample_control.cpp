@@ -1,6 +1,7 @@
 #include "window/sample_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace mwu {
@@ -43,7 +44,103 @@ void SampleControl::afterEdit() {
     widestLine_ = std::max(widestLine_, xAt(text_.lineEnd(static_cast<Pos>(line))));
     walk_.forget();
   }
+  scrollTo(firstLine_, scrolledX_);  // what the edit put out of range
+  ensureVisible(text_.cursor());
   host_.edited();
+}
+
+void SampleControl::setViewport(double width, double height, double lineHeight) {
+  width_ = std::max(1.0, width);
+  height_ = std::max(1.0, height);
+  lineHeight_ = std::max(1.0, lineHeight);
+  scrollTo(firstLine_, scrolledX_);
+}
+
+SampleControl::Pos SampleControl::visibleLines() const {
+  return std::max<Pos>(1, static_cast<Pos>(height_ / lineHeight_));
+}
+
+SampleControl::Pos SampleControl::lastFirstLine() const {
+  return std::max<Pos>(0, text_.lineCount() - visibleLines());
+}
+
+double SampleControl::lastScrolledX() const {
+  return std::max(0.0, std::ceil(widestLine_ + 2 - width_));
+}
+
+void SampleControl::scrollTo(Pos line, double x) {
+  line = std::clamp<Pos>(line, 0, lastFirstLine());
+  x = std::clamp(x, 0.0, lastScrolledX());
+  if (line == firstLine_ && x == scrolledX_) return;
+  firstLine_ = line;
+  scrolledX_ = x;
+  host_.scrolled();
+}
+
+void SampleControl::ensureVisible(Pos position) {
+  const Pos line = text_.lineOf(position);
+  Pos top = firstLine_;
+  if (line < top) top = line;
+  if (line >= top + visibleLines()) top = line - visibleLines() + 1;
+  const double x = std::round(xAt(position));
+  const double quarter = std::floor(std::floor(width_) / 4);
+  double scrolled = scrolledX_;
+  if (x < scrolled) scrolled = std::max(0.0, x - quarter);
+  if (x > scrolled + width_ - 1) scrolled = x - std::floor(width_) + quarter;
+  scrollTo(top, scrolled);
+}
+
+SampleControl::Pos SampleControl::positionAt(double x, double y) {
+  const Pos line = std::clamp<Pos>(firstLine_ + static_cast<Pos>(std::floor(y / lineHeight_)), 0,
+                                   text_.lineCount() - 1);
+  return positionAtX(line, x + scrolledX_);
+}
+
+SampleControl::Rect SampleControl::characterRect(Pos position) {
+  const Pos line = text_.lineOf(position);
+  const double x = xAt(position);
+  const double next = position < text_.lineEnd(line) ? xAt(text_.nextPosition(position)) : x + 1;
+  return {x - scrolledX_, static_cast<double>(line - firstLine_) * lineHeight_,
+          std::max(1.0, next - x), lineHeight_};
+}
+
+SampleControl::Rect SampleControl::caretRect(Pos position) {
+  Rect r = characterRect(position);
+  r.width = 1;
+  return r;
+}
+
+SampleText::Range SampleControl::visibleRange() const {
+  const Pos last = std::min<Pos>(text_.lineCount() - 1, firstLine_ + visibleLines() - 1);
+  return {text_.lineStart(firstLine_), text_.lineEnd(last)};
+}
+
+std::vector<SampleControl::Run> SampleControl::runs(bool selection) {
+  std::vector<Run> runs;
+  const Pos last = std::min<Pos>(text_.lineCount() - 1, firstLine_ + visibleLines());
+  const Pos selFrom = text_.selectionStart();
+  const Pos selTo = text_.selectionEnd();
+  for (Pos line = firstLine_; line <= last; ++line) {
+    Run run{};
+    run.line = line;
+    run.top = static_cast<double>(line - firstLine_) * lineHeight_;
+    const Pos start = text_.lineStart(line);
+    const Pos end = text_.lineEnd(line);
+    run.from = positionAtX(line, scrolledX_);
+    if (run.from > start) run.from = text_.previousPosition(run.from);
+    run.x = xAt(run.from) - scrolledX_;
+    run.to = std::min(end, text_.nextPosition(positionAtX(line, scrolledX_ + width_)));
+    const Pos a = std::max(selFrom, start);
+    const Pos b = std::min(selTo, end);
+    const bool breakSelected = selFrom <= end && selTo > end;  // the line break itself
+    if (selection && (a < b || breakSelected)) {
+      run.bandLeft = xAt(std::max(a, run.from)) - scrolledX_;
+      run.bandRight = xAt(std::max(b, run.from)) - scrolledX_ + (breakSelected ? 4 : 0);
+      run.band = run.bandRight > run.bandLeft;
+    }
+    runs.push_back(run);
+  }
+  return runs;
 }
 
 void SampleControl::fontChanged() { afterEdit(); }
@@ -75,6 +172,7 @@ void SampleControl::select(Pos anchor, Pos cursor) {
   const Pos oldCursor = text_.cursor();
   const Pos oldAnchor = text_.anchor();
   text_.select(anchor, cursor);
+  ensureVisible(text_.cursor());
   host_.cursorMoved(oldCursor, oldAnchor);
 }
 
@@ -136,8 +234,8 @@ void SampleControl::run(Command command, bool extend) {
       break;
     case Command::NextPage:
     case Command::PreviousPage: {
-      const Pos page = command == Command::NextPage ? host_.pageLines() : -host_.pageLines();
-      host_.scrollLines(page);
+      const Pos page = command == Command::NextPage ? visibleLines() : -visibleLines();
+      scrollTo(firstLine_ + page, scrolledX_);
       toLine(line + page, extend);
       break;
     }

@@ -57,10 +57,8 @@ class SampleControl {
     // The width of the character at `position`: a surrogate pair is measured
     // whole at its first half, and its second half is 0 wide.
     virtual double advance(Pos position) = 0;
-    // Whole lines the box shows at once.
-    [[nodiscard]] virtual Pos pageLines() const = 0;
-    // Scrolls by `lines` (a page up or down), before the cursor follows.
-    virtual void scrollLines(Pos lines) = 0;
+    // The view scrolled: scroll bars, caret and paint.
+    virtual void scrolled() = 0;
     // The text changed: bring the view up to date and tell screen readers.
     virtual void edited() = 0;
     // The cursor or the selection moved from `cursor` and `anchor`.
@@ -114,6 +112,44 @@ class SampleControl {
   // After a change of font: every width measured again.
   void fontChanged();
 
+  // The view: the text area's size and a line's height, in pixels; the line
+  // at its top and how far it is scrolled to the right. Positions and
+  // rectangles below are in the text area's coordinates.
+  void setViewport(double width, double height, double lineHeight);
+  [[nodiscard]] Pos firstLine() const { return firstLine_; }
+  [[nodiscard]] double scrolledX() const { return scrolledX_; }
+  // Whole lines in view (at least one), and the farthest the view scrolls.
+  [[nodiscard]] Pos visibleLines() const;
+  [[nodiscard]] Pos lastFirstLine() const;
+  [[nodiscard]] double lastScrolledX() const;
+  // Scrolls, within the text; the host hears of it when the view moved.
+  void scrollTo(Pos line, double x);
+  // Scrolls so that `position` is in view, a quarter of the width beyond it
+  // sideways.
+  void ensureVisible(Pos position);
+  [[nodiscard]] Pos positionAt(double x, double y);
+  struct Rect {
+    double left, top, width, height;
+  };
+  // The cell of the character at `position` (1 wide at a line's end), and
+  // the caret's line there.
+  [[nodiscard]] Rect characterRect(Pos position);
+  [[nodiscard]] Rect caretRect(Pos position);
+  // From the start of the first line in view to the end of the last.
+  [[nodiscard]] SampleText::Range visibleRange() const;
+
+  // What to paint: per line in view, the characters from just left of the
+  // view to just right of it, drawn from x, and the selection's band on the
+  // line (its line break drawn 4 pixels wide), if any and if `selection`
+  // shows.
+  struct Run {
+    Pos line, from, to;
+    double x, top;
+    bool band;
+    double bandLeft, bandRight;
+  };
+  [[nodiscard]] std::vector<Run> runs(bool selection);
+
   // The box's context menu: its entries in order, a separator where the
   // label is null. A widget writes each entry's shortcut as its platform
   // writes the key it decodes into the command.
@@ -135,6 +171,9 @@ class SampleControl {
   SampleText text_;
   double goalX_ = -1;  // the x Up and Down keep to while they repeat
   double widestLine_ = 0;
+  double width_ = 1, height_ = 1, lineHeight_ = 1;
+  Pos firstLine_ = 0;
+  double scrolledX_ = 0;
   LineWalk<double> walk_;
 };
 

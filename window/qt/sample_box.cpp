@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleHints>
 #include <algorithm>
 #include <new>
@@ -50,11 +51,15 @@ SampleBox::SampleBox(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setBackgroundRole(QPalette::Base);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
-          qOverload<>(&QWidget::update));
-  connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
-          qOverload<>(&QWidget::update));
+  // The scroll bars move the view; the view moves them.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      control_.scrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
+      viewport()->update();
+    });
+  }
   updateMetrics();
+  updateViewport();
 }
 
 // Text
@@ -84,7 +89,6 @@ void SampleBox::paste() { control_.run(Command::Paste); }
 
 void SampleBox::edited() {
   updateScrollBars();
-  ensureCursorVisible();
   restartBlink();
   viewport()->update();
   NotifyTextEdited(this);
@@ -92,7 +96,6 @@ void SampleBox::edited() {
 }
 
 void SampleBox::cursorMoved(Pos cursor, Pos anchor) {
-  ensureCursorVisible();
   restartBlink();
   viewport()->update();
   NotifyCursorMoved(this, cursor, anchor);
@@ -132,8 +135,9 @@ SampleBox::Pos SampleBox::changeTextLimit() const {
   return ScreenReaderListening() ? mwu::kReadAloudChars : 0;
 }
 
-void SampleBox::scrollLines(Pos lines) {
-  verticalScrollBar()->setValue(verticalScrollBar()->value() + int(lines));
+void SampleBox::scrolled() {
+  updateScrollBars();
+  viewport()->update();
 }
 
 // Positions and measures
@@ -161,48 +165,21 @@ double SampleBox::advance(Pos position) {
 }
 
 qsizetype SampleBox::positionAt(QPoint point) const {
-  const qsizetype line =
-      std::clamp<qsizetype>(verticalScrollBar()->value() + (point.y() - kMargin) / lineHeight_, 0,
-                            model().lineCount() - 1);
-  return positionAtX(line, point.x() - kMargin + horizontalScrollBar()->value());
-}
-
-int SampleBox::visibleLines() const {
-  return std::max(1, (viewport()->height() - kMargin) / lineHeight_);
+  return control_.positionAt(point.x() - kMargin, point.y() - kMargin);
 }
 
 QRect SampleBox::characterRect(qsizetype position) const {
-  const qsizetype line = model().lineOf(position);
-  const qreal x = xAt(position);
-  const qreal next = position < model().lineEnd(line) ? xAt(model().nextPosition(position)) : x + 1;
-  const int left = kMargin + qRound(x) - horizontalScrollBar()->value();
-  const int top = kMargin + int(line - verticalScrollBar()->value()) * lineHeight_;
-  return {left, top, std::max(1, qRound(next) - qRound(x)), lineHeight_};
+  const mwu::SampleControl::Rect r = control_.characterRect(position);
+  const int left = qRound(r.left);
+  return {kMargin + left, kMargin + qRound(r.top), std::max(1, qRound(r.left + r.width) - left),
+          qRound(r.height)};
 }
 
-void SampleBox::ensureVisible(qsizetype position) {
-  const qsizetype line = model().lineOf(position);
-  QScrollBar* vertical = verticalScrollBar();
-  if (line < vertical->value()) {
-    vertical->setValue(int(line));
-  } else if (line >= vertical->value() + visibleLines()) {
-    vertical->setValue(int(line - visibleLines() + 1));
-  }
-  QScrollBar* horizontal = horizontalScrollBar();
-  const int x = qRound(xAt(position));
-  const int width = viewport()->width() - 2 * kMargin;
-  if (x < horizontal->value()) {
-    horizontal->setValue(std::max(0, x - width / 4));
-  } else if (x > horizontal->value() + width - 1) {
-    horizontal->setValue(x - width + width / 4);
-  }
-}
+void SampleBox::ensureVisible(qsizetype position) { control_.ensureVisible(position); }
 
 QRect SampleBox::cursorRect() const {
-  const qsizetype line = model().lineOf(model().cursor());
-  const int x = kMargin + qRound(xAt(model().cursor())) - horizontalScrollBar()->value();
-  const int y = kMargin + int(line - verticalScrollBar()->value()) * lineHeight_;
-  return {x, y, 1, lineHeight_};
+  const mwu::SampleControl::Rect r = control_.caretRect(model().cursor());
+  return {kMargin + qRound(r.left), kMargin + qRound(r.top), 1, qRound(r.height)};
 }
 
 void SampleBox::updateMetrics() {
@@ -216,20 +193,26 @@ void SampleBox::updateMetrics() {
   horizontalScrollBar()->setSingleStep(qCeil(metrics.averageCharWidth()) * 2);
 }
 
-void SampleBox::updateScrollBars() {
-  const int lines = visibleLines();
-  QScrollBar* vertical = verticalScrollBar();
-  vertical->setPageStep(lines);
-  vertical->setRange(
-      0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, model().lineCount() - lines))));
-  QScrollBar* horizontal = horizontalScrollBar();
-  const int width = viewport()->width() - 2 * kMargin;
-  horizontal->setPageStep(std::max(1, width));
-  const qreal overflow = std::min<qreal>(INT_MAX, control_.widestLine() + 2 - width);
-  horizontal->setRange(0, std::max(0, qCeil(overflow)));
+// The text area: the viewport less the margin on either side and above.
+void SampleBox::updateViewport() {
+  control_.setViewport(viewport()->width() - 2 * kMargin, viewport()->height() - kMargin,
+                       lineHeight_);
+  updateScrollBars();
 }
 
-void SampleBox::ensureCursorVisible() { ensureVisible(model().cursor()); }
+void SampleBox::updateScrollBars() {
+  // Set from the view, they do not move it again.
+  const QSignalBlocker quietV(verticalScrollBar());
+  const QSignalBlocker quietH(horizontalScrollBar());
+  QScrollBar* vertical = verticalScrollBar();
+  vertical->setPageStep(int(control_.visibleLines()));
+  vertical->setRange(0, int(std::min<qsizetype>(INT_MAX, control_.lastFirstLine())));
+  vertical->setValue(int(control_.firstLine()));
+  QScrollBar* horizontal = horizontalScrollBar();
+  horizontal->setPageStep(std::max(1, viewport()->width() - 2 * kMargin));
+  horizontal->setRange(0, qCeil(std::min<qreal>(INT_MAX, control_.lastScrolledX())));
+  horizontal->setValue(qRound(control_.scrolledX()));
+}
 
 // Keyboard: Qt's standard keys decoded into the control's commands.
 
@@ -450,12 +433,13 @@ void SampleBox::focusOutEvent(QFocusEvent* event) {
 
 void SampleBox::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  updateScrollBars();
+  updateViewport();
 }
 
 void SampleBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     updateMetrics();
+    updateViewport();
     control_.fontChanged();
   }
   QAbstractScrollArea::changeEvent(event);
@@ -489,36 +473,16 @@ void SampleBox::paintEvent(QPaintEvent* /*event*/) {
   f.setKerning(false);
   painter.setFont(f);
   const QPalette& colours = palette();
-  const int scrolledX = horizontalScrollBar()->value();
-  const int width = viewport()->width();
-  const qsizetype first = verticalScrollBar()->value();
-  const qsizetype last = std::min<qsizetype>(model().lineCount() - 1, first + visibleLines());
-  const qsizetype selFrom = std::min(model().cursor(), model().anchor());
-  const qsizetype selTo = std::max(model().cursor(), model().anchor());
-  for (qsizetype line = first; line <= last; ++line) {
-    const int top = kMargin + int(line - first) * lineHeight_;
-    const qsizetype start = model().lineStart(line);
-    const qsizetype end = model().lineEnd(line);
-    // The characters from just left of the box to just right of it.
-    qsizetype from = positionAtX(line, scrolledX - kMargin);
-    if (from > start) from = model().previousPosition(from);
-    const qreal fromX = xAt(from);
-    qsizetype to = positionAtX(line, scrolledX + width);
-    to = std::min<qsizetype>(end, model().nextPosition(to));
-    const QString shown =
-        ToQString(std::u16string_view(model().text())
-                      .substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-    const QPointF origin(kMargin + fromX - scrolledX, top + ascent_);
+  for (const mwu::SampleControl::Run& run : control_.runs(true)) {
+    const QString shown = ToQString(std::u16string_view(model().text())
+                                        .substr(static_cast<std::size_t>(run.from),
+                                                static_cast<std::size_t>(run.to - run.from)));
+    const QPointF origin(kMargin + run.x, kMargin + run.top + ascent_);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawText(origin, shown);
-
-    const qsizetype a = std::max(selFrom, start);
-    const qsizetype b = std::min(selTo, end);
-    const bool breakSelected = selFrom <= end && selTo > end;  // the line break itself
-    if (a < b || breakSelected) {
-      const qreal left = kMargin + xAt(std::max(a, from)) - scrolledX;
-      const qreal right = kMargin + xAt(std::max(b, from)) - scrolledX + (breakSelected ? 4 : 0);
-      const QRectF band(left, top, right - left, lineHeight_);
+    if (run.band) {
+      const QRectF band(kMargin + run.bandLeft, kMargin + run.top, run.bandRight - run.bandLeft,
+                        lineHeight_);
       painter.fillRect(band, colours.color(QPalette::Highlight));
       painter.save();
       painter.setClipRect(band);

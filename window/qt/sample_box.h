@@ -91,8 +91,7 @@ class SampleBox : public QAbstractScrollArea, private mwu::SampleControl::Host {
 
   // What the shared control asks of the widget.
   double advance(Pos position) override;
-  [[nodiscard]] Pos pageLines() const override { return visibleLines(); }
-  void scrollLines(Pos lines) override;
+  void scrolled() override;
   void edited() override;
   void cursorMoved(Pos cursor, Pos anchor) override;
   void ranOutOfMemory(long long pastedLines) override;
@@ -102,16 +101,11 @@ class SampleBox : public QAbstractScrollArea, private mwu::SampleControl::Host {
   void pasteFromClipboard() override;
   [[nodiscard]] Pos changeTextLimit() const override;
 
-  [[nodiscard]] int visibleLines() const;
   [[nodiscard]] QRect cursorRect() const;
-  [[nodiscard]] qreal xAt(qsizetype position) const { return control_.xAt(position); }
-  [[nodiscard]] qsizetype positionAtX(qsizetype line, qreal x) const {
-    return control_.positionAtX(line, x);
-  }
 
   void updateMetrics();
+  void updateViewport();
   void updateScrollBars();
-  void ensureCursorVisible();
   void restartBlink();
   QMenu* createContextMenu();
 
