@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -55,7 +56,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
     control_.replace(start, end, text);
   }
   void select(Pos anchor, Pos cursor) override { control_.select(anchor, cursor); }
-  void scrollIntoView(Pos position) override { ensureVisible(position); }
+  void scrollIntoView(Pos position) override { control_.ensureVisible(position); }
   [[nodiscard]] RECT characterRect(Pos position) const override;
   [[nodiscard]] Pos positionAt(POINT point) const override;
   [[nodiscard]] SampleText::Range visibleRange() const override;
@@ -65,10 +66,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
 
   // What the shared control asks of the box.
   double advance(Pos position) override { return advanceOf(position); }
-  [[nodiscard]] Pos pageLines() const override { return visibleLines(); }
-  void scrollLines(Pos lines) override {
-    scrollTo(firstLine_ + static_cast<int>(lines), scrolledX_);
-  }
+  void scrolled() override;
   void edited() override;
   void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override;
   void ranOutOfMemory(long long pastedLines) override { failed(pastedLines); }
@@ -86,19 +84,16 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   [[nodiscard]] int margin() const { return MulDiv(kMargin, static_cast<int>(dpi()), 96); }
   [[nodiscard]] UINT dpi() const;
   [[nodiscard]] int advanceOf(Pos position) const;
-  [[nodiscard]] int xAt(Pos position) const { return static_cast<int>(control_.xAt(position)); }
-  [[nodiscard]] Pos positionAtX(Pos line, int x) const { return control_.positionAtX(line, x); }
-  [[nodiscard]] int visibleLines() const;
   [[nodiscard]] RECT textArea() const;
+  [[nodiscard]] RECT onScreen(const SampleControl::Rect& r) const;
   void measureFont();
 
   // View
+  void updateViewport();
   void updateScrollBars();
-  void ensureVisible(Pos position);
-  void ensureCursorVisible() { ensureVisible(model().cursor()); }
   void placeCaret();
   void placeComposition();
-  void scrollTo(int line, int x);
+  void scrollTo(Pos line, double x) { control_.scrollTo(line, x); }
   void paint();
 
   // Keyboard and menu
@@ -112,8 +107,6 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   HFONT font_ = nullptr;
   int lineHeight_ = 16;
   int ascent_ = 12;
-  int firstLine_ = 0;  // the line at the top
-  int scrolledX_ = 0;  // pixels scrolled to the right
   bool selecting_ = false;
   int busy_ = 0;  // steps that show the wait cursor
   HCURSOR cursorBeforeBusy_ = nullptr;
@@ -173,19 +166,25 @@ RECT SampleBox::textArea() const {
   return area;
 }
 
+// A rectangle of the text area's as the box's client coordinates.
+RECT SampleBox::onScreen(const SampleControl::Rect& r) const {
+  const RECT area = textArea();
+  const int left = area.left + static_cast<int>(std::lround(r.left));
+  const int top = area.top + static_cast<int>(std::lround(r.top));
+  return {left, top, left + std::max(1, static_cast<int>(std::lround(r.width))),
+          top + static_cast<int>(std::lround(r.height))};
+}
+
 Pos SampleBox::positionAt(POINT point) const {
   const RECT area = textArea();
-  const Pos line =
-      std::clamp<Pos>(firstLine_ + (point.y - area.top) / lineHeight_, 0, model().lineCount() - 1);
-  return positionAtX(line, point.x - area.left + scrolledX_);
+  return control_.positionAt(point.x - area.left, point.y - area.top);
 }
 
-int SampleBox::visibleLines() const {
+void SampleBox::updateViewport() {
   const RECT area = textArea();
-  return std::max<int>(1, (area.bottom - area.top) / lineHeight_);
+  control_.setViewport(area.right - area.left, area.bottom - area.top, lineHeight_);
+  updateScrollBars();
 }
-
-int Widest(const SampleControl& control) { return static_cast<int>(control.widestLine()); }
 
 void SampleBox::updateScrollBars() {
   const RECT area = textArea();
@@ -193,73 +192,40 @@ void SampleBox::updateScrollBars() {
                       SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
                       0,
                       static_cast<int>(model().lineCount()) - 1,
-                      static_cast<UINT>(visibleLines()),
-                      firstLine_,
+                      static_cast<UINT>(control_.visibleLines()),
+                      static_cast<int>(control_.firstLine()),
                       0};
   SetScrollInfo(box_, SB_VERT, &vertical, TRUE);
   const int width = std::max<int>(1, area.right - area.left);
   SCROLLINFO horizontal{sizeof(horizontal),
                         SIF_RANGE | SIF_PAGE | SIF_POS,
                         0,
-                        Widest(control_) + 2,
+                        static_cast<int>(control_.widestLine()) + 2,
                         static_cast<UINT>(width),
-                        scrolledX_,
+                        static_cast<int>(control_.scrolledX()),
                         0};
   SetScrollInfo(box_, SB_HORZ, &horizontal, TRUE);
 }
 
-void SampleBox::scrollTo(int line, int x) {
-  const int lastTop = std::max<int>(0, static_cast<int>(model().lineCount()) - visibleLines());
-  const RECT area = textArea();
-  const int lastX = std::max<int>(0, Widest(control_) + 2 - (area.right - area.left));
-  line = std::clamp(line, 0, lastTop);
-  x = std::clamp(x, 0, lastX);
-  if (line == firstLine_ && x == scrolledX_) return;
-  firstLine_ = line;
-  scrolledX_ = x;
+void SampleBox::scrolled() {
   updateScrollBars();
   placeCaret();
   InvalidateRect(box_, nullptr, FALSE);
 }
 
-void SampleBox::ensureVisible(Pos position) {
-  const Pos line = model().lineOf(position);
-  int top = firstLine_;
-  if (line < top) top = static_cast<int>(line);
-  if (line >= top + visibleLines()) top = static_cast<int>(line) - visibleLines() + 1;
-  const RECT area = textArea();
-  const int width = area.right - area.left;
-  const int x = xAt(position);
-  int scrolled = scrolledX_;
-  if (x < scrolled) scrolled = std::max(0, x - width / 4);
-  if (x > scrolled + width - 1) scrolled = x - width + width / 4;
-  scrollTo(top, scrolled);
-}
-
 RECT SampleBox::characterRect(Pos position) const {
-  const RECT area = textArea();
-  const Pos line = model().lineOf(position);
-  const int left = area.left + xAt(position) - scrolledX_;
-  const int top = area.top + static_cast<int>(line - firstLine_) * lineHeight_;
-  const int width = position < model().lineEnd(line) ? advanceOf(position) : 1;
-  return {left, top, left + std::max(1, width), top + lineHeight_};
+  return onScreen(control_.characterRect(position));
 }
 
-SampleText::Range SampleBox::visibleRange() const {
-  const Pos last = std::min<Pos>(model().lineCount() - 1, firstLine_ + visibleLines() - 1);
-  return {model().lineStart(firstLine_), model().lineEnd(last)};
-}
+SampleText::Range SampleBox::visibleRange() const { return control_.visibleRange(); }
 
 void SampleBox::placeCaret() {
   if (GetFocus() != box_) return;
-  const RECT area = textArea();
-  const Pos line = model().lineOf(model().cursor());
-  SetCaretPos(area.left + xAt(model().cursor()) - scrolledX_,
-              area.top + static_cast<int>(line - firstLine_) * lineHeight_);
+  const RECT caret = onScreen(control_.caretRect(model().cursor()));
+  SetCaretPos(caret.left, caret.top);
 }
 
 void SampleBox::cursorMoved(Pos /*cursor*/, Pos /*anchor*/) {
-  ensureCursorVisible();
   placeCaret();
   InvalidateRect(box_, nullptr, FALSE);
   accessibility_.selectionChanged();
@@ -289,8 +255,6 @@ void SampleBox::placeComposition() {
 
 void SampleBox::edited() {
   updateScrollBars();
-  scrollTo(firstLine_, scrolledX_);  // clamps what the edit put out of range
-  ensureCursorVisible();
   placeCaret();
   InvalidateRect(box_, nullptr, FALSE);
   SendMessageW(GetParent(box_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box_), EN_CHANGE),
@@ -447,46 +411,27 @@ void SampleBox::paint() {
   const RECT area = textArea();
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
-  const Pos selFrom = model().selectionStart();
-  const Pos selTo = model().selectionEnd();
-  const bool focused = GetFocus() == box_;
-  const Pos last = std::min<Pos>(model().lineCount() - 1, firstLine_ + visibleLines());
   std::vector<int> widths;
-  for (Pos line = firstLine_; line <= last; ++line) {
-    const int top = area.top + static_cast<int>(line - firstLine_) * lineHeight_;
-    const Pos start = model().lineStart(line);
-    const Pos end = model().lineEnd(line);
-    // The characters from just left of the box to just right of it.
-    Pos from = positionAtX(line, scrolledX_);
-    if (from > start) from = model().previousPosition(from);
-    const int fromX = xAt(from);
-    const Pos to =
-        std::min<Pos>(end, model().nextPosition(positionAtX(line, scrolledX_ + area.right)));
+  // The selection shows only while the box has the focus, as in an edit box.
+  for (const SampleControl::Run& run : control_.runs(GetFocus() == box_)) {
     widths.clear();
-    for (Pos p = from; p < to; ++p) widths.push_back(advanceOf(p));
-    const int x = area.left + fromX - scrolledX_;
+    for (Pos p = run.from; p < run.to; ++p) widths.push_back(advanceOf(p));
+    const int x = area.left + static_cast<int>(std::lround(run.x));
+    const int top = area.top + static_cast<int>(std::lround(run.top));
     auto draw = [&](COLORREF colour) {
       SetTextColor(dc, colour);
-      ExtTextOutW(dc, x, top, 0, nullptr, Chars(model().text()) + from,
-                  static_cast<UINT>(to - from), widths.data());
+      ExtTextOutW(dc, x, top, 0, nullptr, Chars(model().text()) + run.from,
+                  static_cast<UINT>(run.to - run.from), widths.data());
     };
     draw(GetSysColor(COLOR_WINDOWTEXT));
-    const Pos a = std::max(selFrom, start);
-    const Pos b = std::min(selTo, end);
-    const bool breakSelected = selFrom <= end && selTo > end;
-    // The selection shows only while the box has the focus, as in an edit
-    // box.
-    if (focused && (a < b || breakSelected)) {
-      RECT band{area.left + xAt(std::max(a, from)) - scrolledX_, top,
-                area.left + xAt(std::max(b, from)) - scrolledX_ + (breakSelected ? 4 : 0),
-                top + lineHeight_};
-      if (band.right > band.left) {
-        FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SaveDC(dc);
-        IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
-        draw(GetSysColor(COLOR_HIGHLIGHTTEXT));
-        RestoreDC(dc, -1);
-      }
+    if (run.band) {
+      RECT band{area.left + static_cast<int>(std::lround(run.bandLeft)), top,
+                area.left + static_cast<int>(std::lround(run.bandRight)), top + lineHeight_};
+      FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SaveDC(dc);
+      IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
+      draw(GetSysColor(COLOR_HIGHLIGHTTEXT));
+      RestoreDC(dc, -1);
     }
   }
   SelectObject(dc, old);
@@ -497,6 +442,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       measureFont();
+      updateViewport();
       control_.fontChanged();
       return 0;
     case WM_GETDLGCODE: {
@@ -510,6 +456,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       measureFont();
+      updateViewport();
       control_.fontChanged();
       if (LOWORD(lParam) != 0) InvalidateRect(box_, nullptr, TRUE);
       return 0;
@@ -617,7 +564,8 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       contextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSEWHEEL:
-      scrollTo(firstLine_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, scrolledX_);
+      scrollTo(control_.firstLine() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3,
+               control_.scrolledX());
       return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: {
@@ -652,10 +600,11 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
           break;
       }
-      if (vertical)
-        scrollTo(to, scrolledX_);
-      else
-        scrollTo(firstLine_, to);
+      if (vertical) {
+        scrollTo(to, control_.scrolledX());
+      } else {
+        scrollTo(control_.firstLine(), to);
+      }
       return 0;
     }
     case WM_SETFOCUS:
@@ -669,8 +618,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(box_, nullptr, FALSE);
       return 0;
     case WM_SIZE:
-      updateScrollBars();
-      scrollTo(firstLine_, scrolledX_);
+      updateViewport();
       return 0;
     case WM_GETOBJECT: {
       LRESULT object = 0;
