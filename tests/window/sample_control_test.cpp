@@ -1,0 +1,255 @@
+// The sample box's shared control, without a toolkit: each command from a
+// given text, cursor and selection, typing and pasting, the mouse, the menu,
+// and the view. A fake widget measures every character 10 pixels wide (a
+// surrogate pair 10 at its first half) and shows lines 10 pixels high.
+
+#include "window/sample_control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using mwu::SampleControl;
+using Command = SampleControl::Command;
+using Pos = SampleControl::Pos;
+
+class FakeWidget : public SampleControl::Host {
+ public:
+  double advance(Pos position) override {
+    return (control.text().text()[static_cast<std::size_t>(position)] & 0xFC00) == 0xDC00 ? 0 : 10;
+  }
+  void scrolled() override { heard.push_back("scrolled"); }
+  void edited() override { heard.push_back("edited"); }
+  void cursorMoved(Pos cursor, Pos anchor) override {
+    heard.push_back("moved from " + std::to_string(cursor) + "," + std::to_string(anchor));
+  }
+  void ranOutOfMemory(long long pastedLines) override {
+    heard.push_back("out of memory " + std::to_string(pastedLines));
+  }
+  void busy(bool /*on*/) override {}
+  void copyToClipboard(std::u16string_view text) override { clipboard = text; }
+  [[nodiscard]] bool clipboardHasText() const override { return !clipboard.empty(); }
+  void pasteFromClipboard() override { control.paste(clipboard); }
+  [[nodiscard]] Pos changeTextLimit() const override { return 0; }
+
+  SampleControl control{*this};
+  std::u16string clipboard;
+  std::vector<std::string> heard;
+};
+
+// A text with its cursor written "|" and its selection's anchor "^".
+struct Marked {
+  std::u16string text;
+  Pos cursor = 0;
+  Pos anchor = -1;
+};
+
+Marked Parse(std::u16string_view marked) {
+  Marked m;
+  for (const char16_t c : marked) {
+    if (c == u'|') {
+      m.cursor = static_cast<Pos>(m.text.size());
+    } else if (c == u'^') {
+      m.anchor = static_cast<Pos>(m.text.size());
+    } else {
+      m.text.push_back(c);
+    }
+  }
+  if (m.anchor < 0) m.anchor = m.cursor;
+  return m;
+}
+
+std::u16string Show(const mwu::SampleText& text) {
+  std::u16string shown = text.text();
+  const auto cursor = static_cast<std::size_t>(text.cursor());
+  const auto anchor = static_cast<std::size_t>(text.anchor());
+  if (anchor != cursor) shown.insert(anchor > cursor ? anchor : anchor, u"^");
+  shown.insert(cursor + (anchor != cursor && anchor < cursor ? 1 : 0), u"|");
+  return shown;
+}
+
+std::string Narrow(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+struct CommandCase {
+  const char* name;
+  std::u16string before;
+  Command command;
+  bool extend;
+  std::u16string after;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class SampleControlCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(SampleControlCommand, LeavesTheTextCursorAndSelection) {
+  const CommandCase& c = GetParam();
+  FakeWidget widget;
+  widget.control.setViewport(100, 50, 10);  // five lines in view
+  const Marked before = Parse(c.before);
+  widget.control.setText(before.text);
+  widget.control.select(before.anchor, before.cursor);
+  widget.control.run(c.command, c.extend);
+  EXPECT_EQ(Narrow(Show(widget.control.text())), Narrow(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SampleControlCommand,
+    testing::Values(
+        CommandCase{"right", u"1|2", Command::NextChar, false, u"12|"},
+        CommandCase{"right ends a selection at its end", u"^12|3", Command::NextChar, false,
+                    u"12|3"},
+        CommandCase{"right from a backward selection", u"1|23^", Command::NextChar, false, u"123|"},
+        CommandCase{"shift+right", u"1|23", Command::NextChar, true, u"1^2|3"},
+        CommandCase{"left ends a selection at its start", u"1^23|", Command::PreviousChar, false,
+                    u"1|23"},
+        CommandCase{"left over a surrogate pair", u"1\U0001F600|", Command::PreviousChar, false,
+                    u"1|\U0001F600"},
+        CommandCase{"right over a surrogate pair", u"|\U0001F6001", Command::NextChar, false,
+                    u"\U0001F600|1"},
+        CommandCase{"up on the first line", u"12|3", Command::PreviousLine, false, u"|123"},
+        CommandCase{"down on the last line", u"1|23", Command::NextLine, false, u"123|"},
+        CommandCase{"down keeps the column", u"12|34\n5678", Command::NextLine, false,
+                    u"1234\n56|78"},
+        CommandCase{"down to a shorter line", u"123|4\n5", Command::NextLine, false, u"1234\n5|"},
+        CommandCase{"page down: a page of lines", u"|0\n1\n2\n3\n4\n5\n6\n7", Command::NextPage,
+                    false, u"0\n1\n2\n3\n4\n|5\n6\n7"},
+        CommandCase{"page up past the start keeps the column", u"0\n1\n2|", Command::PreviousPage,
+                    false, u"0|\n1\n2"},
+        CommandCase{"home", u"12\n34|5", Command::LineStart, false, u"12\n|345"},
+        CommandCase{"shift+end", u"12\n3|45", Command::LineEnd, true, u"12\n3^45|"},
+        CommandCase{"ctrl+home", u"12\n34|5", Command::DocumentStart, false, u"|12\n345"},
+        CommandCase{"ctrl+shift+end", u"1|2\n345", Command::DocumentEnd, true, u"1^2\n345|"},
+        CommandCase{"select all", u"1|2\n3", Command::SelectAll, false, u"^12\n3|"},
+        CommandCase{"backspace", u"12|3", Command::Backspace, false, u"1|3"},
+        CommandCase{"backspace a selection", u"1^2|3", Command::Backspace, false, u"1|3"},
+        CommandCase{"backspace joins lines", u"1\n|2", Command::Backspace, false, u"1|2"},
+        CommandCase{"delete", u"1|23", Command::DeleteForward, false, u"1|3"},
+        CommandCase{"delete a surrogate pair", u"|\U0001F6001", Command::DeleteForward, false,
+                    u"|1"},
+        CommandCase{"delete the selection, none", u"1|23", Command::DeleteSelection, false,
+                    u"1|23"},
+        CommandCase{"delete the selection", u"^12|3", Command::DeleteSelection, false, u"|3"},
+        CommandCase{"enter", u"1|2", Command::NewLine, false, u"1\n|2"},
+        CommandCase{"enter over a selection", u"^12|3", Command::NewLine, false, u"\n|3"},
+        CommandCase{"cut", u"1^2|3", Command::Cut, false, u"1|3"},
+        CommandCase{"copy", u"1^2|3", Command::Copy, false, u"1^2|3"}));
+
+TEST(SampleControl, ClipboardUndoAndRedo) {
+  FakeWidget widget;
+  SampleControl& control = widget.control;
+  control.setText(u"12\n3");
+  control.select(0, 2);
+  control.run(Command::Cut);
+  EXPECT_EQ(Narrow(widget.clipboard), "12");
+  control.run(Command::DocumentEnd);
+  control.run(Command::Paste);
+  EXPECT_EQ(Narrow(Show(control.text())), "\n312|");
+  control.run(Command::Undo);
+  EXPECT_EQ(Narrow(control.text().text()), "\n3");
+  control.run(Command::Redo);
+  EXPECT_EQ(Narrow(control.text().text()), "\n312");
+}
+
+TEST(SampleControl, PastedLinesAreCountedAlikeEverywhere) {
+  EXPECT_EQ(SampleControl::LinesOf(u""), 0);
+  EXPECT_EQ(SampleControl::LinesOf(u"1"), 1);
+  EXPECT_EQ(SampleControl::LinesOf(u"1\n"), 1);
+  EXPECT_EQ(SampleControl::LinesOf(u"1\n2"), 2);
+  EXPECT_EQ(SampleControl::LinesOf(u"\n\n"), 2);
+  FakeWidget widget;
+  EXPECT_EQ(widget.control.paste(u""), 0);
+  EXPECT_TRUE(widget.heard.empty());  // an empty paste changes nothing
+  EXPECT_EQ(widget.control.paste(u"4\n5\n6"), 3);
+}
+
+TEST(SampleControl, TypingMergesIntoOneUndoStep) {
+  FakeWidget widget;
+  for (const char16_t c : std::u16string(u"123")) widget.control.type({&c, 1});
+  EXPECT_EQ(Narrow(Show(widget.control.text())), "123|");
+  widget.control.run(Command::Undo);
+  EXPECT_EQ(Narrow(Show(widget.control.text())), "|");
+}
+
+// What a widget hears: an edit, and a move with where the cursor and anchor
+// were; select all and a double-click are told as moves from where their
+// selection starts.
+TEST(SampleControl, TellsTheWidgetWhatChanged) {
+  FakeWidget widget;
+  widget.control.setViewport(100, 50, 10);
+  widget.control.setText(u"12 34\n5");
+  widget.heard.clear();
+  widget.control.run(Command::NextChar);
+  widget.control.run(Command::SelectAll);
+  widget.control.doubleClick(4);
+  widget.control.run(Command::Backspace);
+  EXPECT_EQ(widget.heard, (std::vector<std::string>{"moved from 0,0", "moved from 0,0",
+                                                    "moved from 3,3", "edited"}));
+  EXPECT_EQ(Narrow(Show(widget.control.text())), "12 |\n5");
+}
+
+TEST(SampleControl, MouseAndView) {
+  FakeWidget widget;
+  SampleControl& control = widget.control;
+  control.setViewport(40, 20, 10);  // four characters wide, two lines high
+  std::u16string text;
+  for (int i = 0; i < 10; ++i) text += u"123456\n";
+  control.setText(text);
+  control.press(control.positionAt(14, 12), false);  // line 1, between 1 and 2
+  EXPECT_EQ(control.text().cursor(), 8);
+  control.drag(control.positionAt(36, 12));
+  EXPECT_EQ(Narrow(control.text().selectedText()), "234");
+  control.doubleClick(3);
+  EXPECT_EQ(Narrow(control.text().selectedText()), "123456");
+  // Below the view scrolls it a line; past its width a quarter more, as far
+  // as the widest line goes.
+  control.press(7 * 2, false);  // line 2
+  EXPECT_EQ(control.firstLine(), 1);
+  control.run(Command::LineEnd);
+  EXPECT_EQ(control.scrolledX(), 60 + 2 - 40);
+  const SampleControl::Rect cell = control.characterRect(7 * 2 + 5);  // "6" on line 2
+  EXPECT_EQ(cell.left, 50 - 22);
+  EXPECT_EQ(cell.top, 10);
+  EXPECT_EQ(cell.width, 10);
+  EXPECT_EQ(control.visibleRange(), (mwu::SampleText::Range{7, 7 * 2 + 6}));
+  EXPECT_EQ(control.lastFirstLine(), 11 - 2);
+  EXPECT_EQ(control.lastScrolledX(), 60 + 2 - 40);
+}
+
+TEST(SampleControl, RunsToPaint) {
+  FakeWidget widget;
+  SampleControl& control = widget.control;
+  control.setViewport(100, 20, 10);
+  control.setText(u"12345\n678\n9");
+  control.select(2, 7);  // "345\n6"
+  const auto runs = control.runs(true);
+  ASSERT_EQ(runs.size(), 3u);  // two lines in view, and the one partly in view
+  EXPECT_EQ(runs[0].from, 0);
+  EXPECT_EQ(runs[0].to, 5);
+  EXPECT_TRUE(runs[0].band);
+  EXPECT_EQ(runs[0].bandLeft, 20);
+  EXPECT_EQ(runs[0].bandRight, 50 + 4);  // the line break is selected
+  EXPECT_EQ(runs[1].top, 10);
+  EXPECT_EQ(runs[1].bandLeft, 0);
+  EXPECT_EQ(runs[1].bandRight, 10);
+  EXPECT_FALSE(runs[2].band);
+  for (const auto& run : control.runs(false)) EXPECT_FALSE(run.band);
+}
+
+TEST(SampleControl, MenuHasEveryEditWithWhatIsPossibleNow) {
+  FakeWidget widget;
+  widget.control.setText(u"12");
+  std::vector<std::string> shown;
+  for (const auto& entry : widget.control.menu()) {
+    shown.push_back(
+        entry.label == nullptr ? "-" : std::string(entry.label) + (entry.enabled ? "" : " (off)"));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"&Undo (off)", "&Redo (off)", "-", "Cu&t (off)",
+                                             "&Copy (off)", "&Paste (off)", "&Delete (off)", "-",
+                                             "Select &All"}));
+}
+
+}  // namespace
