@@ -1,6 +1,7 @@
 #include "window/sample_text.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <new>
 
 #include "window/display.h"
@@ -344,6 +345,49 @@ std::u16string_view SampleText::textOf(Range range) const {
   const Pos end = std::clamp<Pos>(range.end, start, size());
   return std::u16string_view(text_).substr(static_cast<std::size_t>(start),
                                            static_cast<std::size_t>(end - start));
+}
+
+SampleText::Pos SampleText::step(Pos position, Unit unit, int count, int* made) const {
+  *made = 0;
+  for (; *made < count; ++*made) {
+    const Pos next = nextBoundary(position, unit);
+    if (next == position) break;
+    position = next;
+  }
+  for (; *made > count; --*made) {
+    if (position == 0) break;
+    position = previousBoundary(position, unit);
+  }
+  return position;
+}
+
+SampleText::Range SampleText::moved(Range range, Unit unit, int count, int* made) const {
+  const bool empty = range.start == range.end;
+  const Pos from = empty ? range.start : unitAt(range.start, unit).start;
+  Pos to = step(from, unit, count, made);
+  if (!empty && to == size() && to > from && *made > 0) {
+    to = previousBoundary(to, unit);
+    --*made;
+  }
+  return {to, empty ? to : unitAt(to, unit).end};
+}
+
+SampleText::Range SampleText::find(Range range, std::u16string_view wanted, bool backward,
+                                   bool ignoreCase) const {
+  const std::u16string_view within = textOf(range);
+  const Pos start = std::clamp<Pos>(range.start, 0, size());
+  auto same = [ignoreCase](char16_t a, char16_t b) {
+    return ignoreCase ? std::towlower(a) == std::towlower(b) : a == b;
+  };
+  const auto hit =
+      backward ? std::find_end(within.begin(), within.end(), wanted.begin(), wanted.end(), same)
+               : std::search(within.begin(), within.end(), wanted.begin(), wanted.end(), same);
+  if (wanted.empty() || hit == within.end()) {
+    const Pos end = start + static_cast<Pos>(within.size());
+    return {end, end};
+  }
+  const Pos at = start + (hit - within.begin());
+  return {at, at + static_cast<Pos>(wanted.size())};
 }
 
 }  // namespace mwu

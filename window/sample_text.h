@@ -112,6 +112,18 @@ class SampleText {
   [[nodiscard]] Pos previousBoundary(Pos position, Unit unit) const;
   // The characters of `range`, clamped to the text.
   [[nodiscard]] std::u16string_view textOf(Range range) const;
+  // Steps `count` unit boundaries from `position` (back when negative) and
+  // says in `made` how many it made; it stops at the text's ends.
+  [[nodiscard]] Pos step(Pos position, Unit unit, int count, int* made) const;
+  // `range` moved by `count` units, as a screen reader moves a range: an
+  // empty one as a caret does; one that spans text as whole units from the
+  // start of its first, never onto the empty end of the text.
+  [[nodiscard]] Range moved(Range range, Unit unit, int count, int* made) const;
+  // The first (or, `backward`, the last) place within `range` that holds
+  // `wanted`, letter case aside when `ignoreCase`; empty at `range.end` when
+  // there is none.
+  [[nodiscard]] Range find(Range range, std::u16string_view wanted, bool backward,
+                           bool ignoreCase) const;
 
   // What the last edit did: `removed` characters at `at` gave way to
   // `inserted` ones. `removedText` holds the first of the removed characters,

@@ -119,6 +119,34 @@ TEST(SampleTextUnits, TextOfARangeIsClampedToTheText) {
   EXPECT_EQ(model.textOf({3, 1}), u"");
 }
 
+// A screen reader's range steps and moves by units, and finds text.
+TEST(SampleTextUnits, RangesStepMoveAndFind) {
+  const SampleText model = Make(u"12 34\n5");  // words "12 ", "34\n", "5"
+  int made = 0;
+  EXPECT_EQ(model.step(0, Unit::Word, 2, &made), 6);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(model.step(0, Unit::Word, 9, &made), 7);  // stops at the end
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(model.step(7, Unit::Word, -1, &made), 6);
+  EXPECT_EQ(made, -1);
+  EXPECT_EQ(model.step(1, Unit::Line, -4, &made), 0);
+  EXPECT_EQ(made, -1);
+  // A range of text moves as whole units, never onto the empty end.
+  EXPECT_EQ(model.moved({0, 3}, Unit::Word, 1, &made), (Range{3, 6}));
+  EXPECT_EQ(model.moved({3, 6}, Unit::Word, 5, &made), (Range{6, 7}));
+  EXPECT_EQ(made, 1);
+  // An empty one moves as a caret does.
+  EXPECT_EQ(model.moved({1, 1}, Unit::Word, 1, &made), (Range{3, 3}));
+  EXPECT_EQ(model.moved({2, 2}, Unit::Character, -2, &made), (Range{0, 0}));
+  // Finding: the first, the last, letter case aside, and none.
+  const SampleText words = Make(u"aBc b\nB");
+  EXPECT_EQ(words.find({0, 7}, u"b", false, false), (Range{4, 5}));
+  EXPECT_EQ(words.find({0, 7}, u"b", false, true), (Range{1, 2}));
+  EXPECT_EQ(words.find({0, 7}, u"b", true, true), (Range{6, 7}));
+  EXPECT_EQ(words.find({0, 7}, u"c b\nB", false, false), (Range{2, 7}));
+  EXPECT_EQ(words.find({0, 3}, u"x", false, false), (Range{3, 3}));
+}
+
 // An edit reports where it happened and how much it removed and inserted;
 // the removed text only when asked for, and only as much as asked.
 TEST(SampleTextChange, EditsReportWhatTheyChanged) {

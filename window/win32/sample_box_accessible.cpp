@@ -343,41 +343,15 @@ class TextRange final : public uia::ITextRangeProvider, public RefCounted {
   Pos end_;
 };
 
-// Steps `count` unit boundaries from `position` (back when negative) and
-// says how many it made; it stops at the text's ends.
-Pos Step(const SampleText& text, Pos position, Unit unit, int count, int* made) {
-  *made = 0;
-  for (; *made < count; ++*made) {
-    const Pos next = text.nextBoundary(position, unit);
-    if (next == position) break;
-    position = next;
-  }
-  for (; *made > count; --*made) {
-    if (position == 0) break;
-    position = text.previousBoundary(position, unit);
-  }
-  return position;
-}
-
 HRESULT TextRange::Move(uia::TextUnit unit, int count, int* moved) {
   if (moved == nullptr) return E_POINTER;
   *moved = 0;
   const SampleText* text = model();
   if (text == nullptr) return uia::kElementNotAvailable;
   clamp(*text);
-  const Unit u = UnitOf(unit);
-  const bool degenerate = start_ == end_;
-  // A range that spans text moves as whole units, from the start of its
-  // first; an empty one moves as a caret does.
-  Pos from = degenerate ? start_ : text->unitAt(start_, u).start;
-  Pos to = Step(*text, from, u, count, moved);
-  // A non-empty range cannot move onto the empty end of the text.
-  if (!degenerate && to == text->size() && to > from && *moved > 0) {
-    to = text->previousBoundary(to, u);
-    --*moved;
-  }
-  start_ = to;
-  end_ = degenerate ? to : text->unitAt(to, u).end;
+  const SampleText::Range to = text->moved({start_, end_}, UnitOf(unit), count, moved);
+  start_ = to.start;
+  end_ = to.end;
   return S_OK;
 }
 
@@ -388,7 +362,7 @@ HRESULT TextRange::MoveEndpointByUnit(uia::TextPatternRangeEndpoint endpoint, ui
   const SampleText* text = model();
   if (text == nullptr) return uia::kElementNotAvailable;
   clamp(*text);
-  setEndpoint(endpoint, Step(*text, at(endpoint), UnitOf(unit), count, moved));
+  setEndpoint(endpoint, text->step(at(endpoint), UnitOf(unit), count, moved));
   return S_OK;
 }
 
@@ -402,16 +376,10 @@ HRESULT TextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase,
   const std::u16string wanted = SampleText::WithLfBreaks(
       {reinterpret_cast<const char16_t*>(text), text != nullptr ? SysStringLen(text) : 0});
   if (wanted.empty()) return E_INVALIDARG;
-  const std::u16string_view within = model->textOf({start_, end_});
-  auto same = [ignoreCase](char16_t a, char16_t b) {
-    return ignoreCase ? std::towlower(a) == std::towlower(b) : a == b;
-  };
-  const auto hit =
-      backward ? std::find_end(within.begin(), within.end(), wanted.begin(), wanted.end(), same)
-               : std::search(within.begin(), within.end(), wanted.begin(), wanted.end(), same);
-  if (hit == within.end()) return S_OK;
-  const Pos start = start_ + (hit - within.begin());
-  *found = new TextRange(provider_, start, start + static_cast<Pos>(wanted.size()));
+  const SampleText::Range hit =
+      model->find({start_, end_}, wanted, backward != FALSE, ignoreCase != FALSE);
+  if (hit.start == hit.end) return S_OK;
+  *found = new TextRange(provider_, hit.start, hit.end);
   return S_OK;
 }
 
