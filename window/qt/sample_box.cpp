@@ -91,14 +91,14 @@ void SampleBox::edited() {
   updateScrollBars();
   restartBlink();
   viewport()->update();
-  NotifyTextEdited(this);
+  NotifyTextEdited(this, model());
   emit textChanged();
 }
 
 void SampleBox::cursorMoved(Pos cursor, Pos anchor) {
   restartBlink();
   viewport()->update();
-  NotifyCursorMoved(this, cursor, anchor);
+  NotifyCursorMoved(this, model(), cursor, anchor);
 }
 
 void SampleBox::ranOutOfMemory(long long pastedLines) { emit outOfMemory(qsizetype(pastedLines)); }

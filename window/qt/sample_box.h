@@ -5,6 +5,7 @@
 #include <QBasicTimer>
 #include <QString>
 
+#include "window/qt/sample_box_accessible.h"
 #include "window/sample_control.h"
 #include "window/sample_text.h"
 
@@ -24,7 +25,9 @@ class QMenu;
 // cleared or replaced column) is kept as the only step before it, so memory
 // holds no more than the column and the one it replaced, however often a
 // column is replaced.
-class SampleBox : public QAbstractScrollArea, private mwu::SampleControl::Host {
+class SampleBox : public QAbstractScrollArea,
+                  public AccessibleSampleText,
+                  private mwu::SampleControl::Host {
   Q_OBJECT
 
  public:
@@ -40,18 +43,19 @@ class SampleBox : public QAbstractScrollArea, private mwu::SampleControl::Host {
   [[nodiscard]] bool isUndoAvailable() const { return model().canUndo(); }
 
   // What screen readers (and tests) read and edit the box through.
-  [[nodiscard]] const mwu::SampleText& model() const { return control_.text(); }
+  [[nodiscard]] const mwu::SampleText& model() const override { return control_.text(); }
   // Replaces the characters from `start` to `end` with `text`, as one
   // undoable edit, and leaves the cursor after it.
-  void replace(qsizetype start, qsizetype end, const QString& text);
+  void replace(qsizetype start, qsizetype end, const QString& text) override;
   // Selects from `anchor` to `cursor` (none when they are equal).
-  void select(qsizetype anchor, qsizetype cursor);
+  void select(qsizetype anchor, qsizetype cursor) override;
   // The character cell at `position` and the position nearest to `point`,
   // in the viewport's coordinates.
-  [[nodiscard]] QRect characterRect(qsizetype position) const;
-  [[nodiscard]] qsizetype positionAt(QPoint point) const;
+  [[nodiscard]] QWidget* textArea() const override { return viewport(); }
+  [[nodiscard]] QRect characterRect(qsizetype position) const override;
+  [[nodiscard]] qsizetype positionAt(QPoint point) const override;
   // Scrolls so that `position` is in view, without moving the cursor.
-  void ensureVisible(qsizetype position);
+  void ensureVisible(qsizetype position) override;
 
  public slots:
   void clear();

@@ -3,10 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontInfo>
+#include <QWidget>
 #include <algorithm>
 #include <new>
 
-#include "window/qt/sample_box.h"
 #include "window/sample_text.h"
 
 namespace {
@@ -36,8 +36,8 @@ class SampleBoxAccessible : public QAccessibleWidget,
                             public QAccessibleTextInterface,
                             public QAccessibleEditableTextInterface {
  public:
-  explicit SampleBoxAccessible(SampleBox* box)
-      : QAccessibleWidget(box, QAccessible::EditableText) {}
+  SampleBoxAccessible(QWidget* widget, AccessibleSampleText* box)
+      : QAccessibleWidget(widget, QAccessible::EditableText), box_(box) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -109,11 +109,11 @@ class SampleBoxAccessible : public QAccessibleWidget,
 
   [[nodiscard]] QRect characterRect(int offset) const override {
     const QRect inBox = box()->characterRect(clamped(offset));
-    return {box()->viewport()->mapToGlobal(inBox.topLeft()), inBox.size()};
+    return {box()->textArea()->mapToGlobal(inBox.topLeft()), inBox.size()};
   }
   [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
-    const QPoint inBox = box()->viewport()->mapFromGlobal(point);
-    if (!box()->viewport()->rect().contains(inBox)) return -1;
+    const QPoint inBox = box()->textArea()->mapFromGlobal(point);
+    if (!box()->textArea()->rect().contains(inBox)) return -1;
     return int(box()->positionAt(inBox));
   }
   void scrollToSubstring(int startIndex, int endIndex) override {
@@ -125,7 +125,7 @@ class SampleBoxAccessible : public QAccessibleWidget,
                                    int* endOffset) const override {
     *startOffset = 0;
     *endOffset = characterCount();
-    const QFontInfo font(box()->font());
+    const QFontInfo font(widget()->font());
     return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;")
         .arg(font.family())
         .arg(font.pointSizeF())
@@ -145,8 +145,8 @@ class SampleBoxAccessible : public QAccessibleWidget,
   }
 
  private:
-  [[nodiscard]] SampleBox* box() const { return static_cast<SampleBox*>(widget()); }
-  [[nodiscard]] const SampleText& model() const { return box()->model(); }
+  [[nodiscard]] AccessibleSampleText* box() const { return box_; }
+  [[nodiscard]] const SampleText& model() const { return box_->model(); }
   [[nodiscard]] qsizetype clamped(int offset) const {
     return std::clamp<qsizetype>(offset, 0, model().size());
   }
@@ -159,13 +159,14 @@ class SampleBoxAccessible : public QAccessibleWidget,
     *startOffset = *endOffset = -1;
     return {};
   }
+
+  AccessibleSampleText* box_;
 };
 
-QAccessibleInterface* SampleBoxAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("SampleBox") && object->isWidgetType()) {
-    return new SampleBoxAccessible(static_cast<SampleBox*>(object));
-  }
-  return nullptr;
+QAccessibleInterface* SampleBoxAccessibleFactory(const QString& /*className*/, QObject* object) {
+  auto* box = dynamic_cast<AccessibleSampleText*>(object);
+  if (box == nullptr || !object->isWidgetType()) return nullptr;
+  return new SampleBoxAccessible(static_cast<QWidget*>(object), box);
 }
 
 QString Capped(std::u16string_view text) {
@@ -173,8 +174,7 @@ QString Capped(std::u16string_view text) {
 }
 
 // Tells what the last edit changed.
-void NotifyChange(SampleBox* box) {
-  const SampleText& model = box->model();
+void NotifyChange(QWidget* box, const SampleText& model) {
   const SampleText::Change& change = model.lastChange();
   const std::u16string_view inserted = model.textOf({change.at, change.at + change.inserted});
   const bool removedWhole = change.removed == SampleText::Pos(change.removedText.size());
@@ -205,21 +205,21 @@ void InstallSampleBoxAccessible() {
   Q_UNUSED(installed);
 }
 
-void NotifyTextEdited(SampleBox* box) {
+void NotifyTextEdited(QWidget* box, const SampleText& model) {
   if (!ScreenReaderListening()) return;
   try {
-    NotifyChange(box);
+    NotifyChange(box, model);
   } catch (const std::bad_alloc&) {
     // Too little memory to describe the change: the screen reader is told
     // only where the caret is.
   }
-  QAccessibleTextCursorEvent moved(box, int(box->model().cursor()));
+  QAccessibleTextCursorEvent moved(box, int(model.cursor()));
   QAccessible::updateAccessibility(&moved);
 }
 
-void NotifyCursorMoved(SampleBox* box, qsizetype oldCursor, qsizetype oldAnchor) {
+void NotifyCursorMoved(QWidget* box, const SampleText& model, qsizetype oldCursor,
+                       qsizetype oldAnchor) {
   if (!ScreenReaderListening()) return;
-  const SampleText& model = box->model();
   if (model.cursor() != oldCursor) {
     QAccessibleTextCursorEvent moved(box, int(model.cursor()));
     QAccessible::updateAccessibility(&moved);
