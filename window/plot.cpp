@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/number_text.h"
@@ -68,8 +69,8 @@ Frame FrameFor(const Samples& s, double width, double height) {
   f.centreA = f.left + f.columnWidth / 2;
   f.centreB = f.left + f.columnWidth * 1.5;
   f.centreShift = f.left + f.columnWidth * 2 + (room - 2 * f.columnWidth) / 2;
-  double low = INFINITY;
-  double high = -INFINITY;
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
   for (const std::span<const double> values : {Finite(s.a), Finite(s.b)}) {
     if (values.empty()) continue;
     low = std::min(low, values.front());
@@ -338,9 +339,11 @@ std::string Svg(const Picture& picture) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const std::string w = Number(picture.width);
   const std::string h = Number(picture.height);
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-         "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
-  svg += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
+  svg += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + w + R"(" height=")" + h +
+         R"(" viewBox="0 0 )" + w + " " + h + "\">\n";
+  svg += R"(<rect x="0" y="0" width=")" + w + R"(" height=")" + h +
+         R"(" fill="#ffffff"/>)"
+         "\n";
   for (const Shape& shape : picture.shapes) {
     if (const auto* line = std::get_if<Line>(&shape)) {
       svg += "<line x1=\"" + Number(line->from.x) + "\" y1=\"" + Number(line->from.y) + "\" x2=\"" +
@@ -361,7 +364,7 @@ std::string Svg(const Picture& picture) {
     } else if (const auto* text = std::get_if<Text>(&shape)) {
       static constexpr const char* kAnchors[] = {"start", "middle", "end"};
       svg += "<text x=\"" + Number(text->at.x) + "\" y=\"" + Number(text->at.y) +
-             "\" font-family=\"sans-serif\" font-size=\"" + Number(text->size) +
+             R"(" font-family="sans-serif" font-size=")" + Number(text->size) +
              "\" text-anchor=\"" + kAnchors[static_cast<int>(text->anchor)] + "\" fill=\"" +
              Hex(text->colour) + "\"" + (text->bold ? " font-weight=\"bold\"" : "") + ">";
       AppendEscaped(svg, text->text);

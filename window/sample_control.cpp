@@ -190,11 +190,12 @@ void SampleControl::toLine(Pos line, bool extend) {
 }
 
 double SampleControl::xAt(Pos position) {
-  return walk_.xAt(text_, position, [this](Pos p) { return host_.advance(p); });
+  return walk_.xAt(text_, position, [this](Pos p, double x) { return host_.advance(p, x); });
 }
 
 SampleControl::Pos SampleControl::positionAtX(Pos line, double x) {
-  return walk_.positionAtX(text_, line, x, [this](Pos p) { return host_.advance(p); });
+  return walk_.positionAtX(text_, line, x,
+                           [this](Pos p, double at) { return host_.advance(p, at); });
 }
 
 void SampleControl::run(Command command, bool extend) {

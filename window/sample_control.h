@@ -54,9 +54,10 @@ class SampleControl {
   // What the control needs of its widget.
   class Host {
    public:
-    // The width of the character at `position`: a surrogate pair is measured
-    // whole at its first half, and its second half is 0 wide.
-    virtual double advance(Pos position) = 0;
+    // The width of the character at `position` when it starts at `x`: a
+    // surrogate pair is measured whole at its first half, and its second
+    // half is 0 wide; a tab reaches to the next tab stop (TabAdvance).
+    virtual double advance(Pos position, double x) = 0;
     // The view scrolled: scroll bars, caret and paint.
     virtual void scrolled() = 0;
     // The text changed: bring the view up to date and tell screen readers.

@@ -180,7 +180,8 @@ class SampleText {
 inline constexpr SampleText::Pos kReadAloudChars = 1 << 20;
 
 // Turns positions on a line into x and back for a toolkit that measures one
-// character at a time: `advance(p)` is the width of the character at p. It
+// character at a time: `advance(p, x)` is the width of the character at p
+// when it starts at x (a tab reaches to the next tab stop). It
 // remembers the last position it measured, and measuring further along the
 // same line goes on from there, so a megabyte line is walked once, not for
 // every paint. `forget` after an edit or a change of font.
@@ -199,7 +200,7 @@ class LineWalk {
       p = position_;
       x = x_;
     }
-    for (; p < position; ++p) x += advance(p);
+    for (; p < position; ++p) x += advance(p, x);
     position_ = position;
     x_ = x;
     return x;
@@ -220,7 +221,8 @@ class LineWalk {
       // A surrogate pair is one step.
       const bool pair =
           p + 1 < end && (text.text()[static_cast<std::size_t>(p) + 1] & 0xFC00) == 0xDC00;
-      const X width = pair ? advance(p) + advance(p + 1) : advance(p);
+      const X first = advance(p, at);
+      const X width = pair ? first + advance(p + 1, at + first) : first;
       if (at + width / 2 > x) break;
       at += width;
       p += pair ? 2 : 1;
@@ -236,6 +238,14 @@ class LineWalk {
   Pos position_ = -1;
   X x_{};
 };
+
+// The width of a tab that starts at x: to the next multiple of `stop`, as
+// text boxes draw a tab.
+template <typename X>
+X TabAdvance(X x, X stop) {
+  const X past = x - static_cast<X>(static_cast<long long>(x / stop)) * stop;
+  return stop - past;
+}
 
 }  // namespace mwu
 

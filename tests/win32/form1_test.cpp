@@ -945,6 +945,8 @@ TEST_F(Win32Form1Test, ListTooltipsFollowTheRowUnderTheMouse) {
 // A list entered from the keyboard shows which row has the focus, and the
 // note of the row the keyboard is on shows at that row, as a hover shows it.
 TEST_F(Win32Form1Test, ListRowNotesFollowTheKeyboard) {
+  // No hover tooltip: the mouse is away from the window, in the screen's corner.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   SetWindowTextW(control("Text1"), L"1,5\r\n9x\r\n");
   SetWindowTextW(control("Text2"), L"3\r\n");
   clickCompute();

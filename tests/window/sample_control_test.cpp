@@ -18,11 +18,13 @@ using Pos = SampleControl::Pos;
 
 class FakeWidget : public SampleControl::Host {
  public:
-  double advance(Pos position) override {
-    return (control.text().text()[static_cast<std::size_t>(position)] & 0xFC00) == 0xDC00 ? 0 : 10;
+  double advance(Pos position, double x) override {
+    const char16_t c = control.text().text()[static_cast<std::size_t>(position)];
+    if (c == u'\t') return mwu::TabAdvance(x, 40.0);
+    return (c & 0xFC00) == 0xDC00 ? 0 : 10;
   }
-  void scrolled() override { heard.push_back("scrolled"); }
-  void edited() override { heard.push_back("edited"); }
+  void scrolled() override { heard.emplace_back("scrolled"); }
+  void edited() override { heard.emplace_back("edited"); }
   void cursorMoved(Pos cursor, Pos anchor) override {
     heard.push_back("moved from " + std::to_string(cursor) + "," + std::to_string(anchor));
   }
@@ -66,8 +68,10 @@ std::u16string Show(const mwu::SampleText& text) {
   std::u16string shown = text.text();
   const auto cursor = static_cast<std::size_t>(text.cursor());
   const auto anchor = static_cast<std::size_t>(text.anchor());
-  if (anchor != cursor) shown.insert(anchor > cursor ? anchor : anchor, u"^");
-  shown.insert(cursor + (anchor != cursor && anchor < cursor ? 1 : 0), u"|");
+  // The later mark first, so that the earlier one's place still holds.
+  if (anchor > cursor) shown.insert(anchor, u"^");
+  shown.insert(cursor, u"|");
+  if (anchor < cursor) shown.insert(anchor, u"^");
   return shown;
 }
 
@@ -206,15 +210,15 @@ TEST(SampleControl, MouseAndView) {
   EXPECT_EQ(Narrow(control.text().selectedText()), "123456");
   // Below the view scrolls it a line; past its width a quarter more, as far
   // as the widest line goes.
-  control.press(7 * 2, false);  // line 2
+  control.press(14, false);  // line 2
   EXPECT_EQ(control.firstLine(), 1);
   control.run(Command::LineEnd);
   EXPECT_EQ(control.scrolledX(), 60 + 2 - 40);
-  const SampleControl::Rect cell = control.characterRect(7 * 2 + 5);  // "6" on line 2
+  const SampleControl::Rect cell = control.characterRect(19);  // "6" on line 2
   EXPECT_EQ(cell.left, 50 - 22);
   EXPECT_EQ(cell.top, 10);
   EXPECT_EQ(cell.width, 10);
-  EXPECT_EQ(control.visibleRange(), (mwu::SampleText::Range{7, 7 * 2 + 6}));
+  EXPECT_EQ(control.visibleRange(), (mwu::SampleText::Range{7, 20}));
   EXPECT_EQ(control.lastFirstLine(), 11 - 2);
   EXPECT_EQ(control.lastScrolledX(), 60 + 2 - 40);
 }

@@ -254,12 +254,14 @@ TEST(SampleTextUndo, OrdinaryStepsKeepTheNewestWithinTheBudget) {
   EXPECT_EQ(model.size(), undone * kStep);
 }
 
-// The walk from x to a position and back, with every character 10 wide and
-// a surrogate pair measured whole at its first half.
+// The walk from x to a position and back, with every character 10 wide, a
+// surrogate pair measured whole at its first half, and tab stops every 40.
 TEST(LineWalk, TurnsXIntoPositionsAndBack) {
-  const SampleText model = Make(u"abc\n\U0001F600d");
-  auto advance = [&](SampleText::Pos p) {
-    return (model.text()[static_cast<std::size_t>(p)] & 0xFC00) == 0xDC00 ? 0 : 10;
+  const SampleText model = Make(u"abc\n\U0001F600d\n1\t2\t\t3");
+  auto advance = [&](SampleText::Pos p, int x) {
+    const char16_t c = model.text()[static_cast<std::size_t>(p)];
+    if (c == u'\t') return mwu::TabAdvance(x, 40);
+    return (c & 0xFC00) == 0xDC00 ? 0 : 10;
   };
   mwu::LineWalk<int> walk;
   EXPECT_EQ(walk.xAt(model, 2, advance), 20);
@@ -271,6 +273,15 @@ TEST(LineWalk, TurnsXIntoPositionsAndBack) {
   // Never between the halves of a pair.
   EXPECT_EQ(walk.positionAtX(model, 1, 4, advance), 4);
   EXPECT_EQ(walk.positionAtX(model, 1, 6, advance), 6);
+  // A tab reaches to the next stop: "1" 0-10, tab 10-40, "2" 40-50, tabs
+  // 50-80 and 80-120, "3" from 120.
+  walk.forget();
+  EXPECT_EQ(walk.xAt(model, 10, advance), 40);
+  EXPECT_EQ(walk.xAt(model, 13, advance), 120);
+  EXPECT_EQ(walk.positionAtX(model, 2, 30, advance), 10);
+  EXPECT_EQ(walk.positionAtX(model, 2, 99, advance), 12);
+  EXPECT_EQ(mwu::TabAdvance(0, 40), 40);
+  EXPECT_EQ(mwu::TabAdvance(39.5, 40.0), 0.5);
 }
 
 }  // namespace

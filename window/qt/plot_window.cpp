@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -40,7 +41,7 @@ void PaintPicture(QPainter& painter, const plot::Picture& picture) {
       painter.drawEllipse(QPointF(dot->centre.x, dot->centre.y), dot->radius, dot->radius);
     } else if (const auto* text = std::get_if<plot::Text>(&shape)) {
       QFont font = painter.font();
-      font.setPixelSize(static_cast<int>(text->size + 0.5));
+      font.setPixelSize(static_cast<int>(std::lround(text->size)));
       font.setBold(text->bold);
       painter.setFont(font);
       painter.setPen(ToQColor(text->colour));

@@ -143,10 +143,12 @@ void SampleBox::scrolled() {
 // Positions and measures
 
 // The width of the character at `position`, without kerning, as the box
-// draws: a surrogate pair whole at its first half, its second half 0 wide.
-double SampleBox::advance(Pos position) {
+// draws: a surrogate pair whole at its first half, its second half 0 wide; a
+// tab to the next tab stop.
+double SampleBox::advance(Pos position, double x) {
   const std::u16string& text = model().text();
   const char16_t c = text[static_cast<std::size_t>(position)];
+  if (c == u'\t') return mwu::TabAdvance(x, tabStop_);
   if (c < 128) return asciiAdvance_[c];
   if ((c & 0xFC00) == 0xDC00) return 0;
   const bool pair = (c & 0xFC00) == 0xD800 && static_cast<std::size_t>(position) + 1 < text.size();
@@ -473,21 +475,32 @@ void SampleBox::paintEvent(QPaintEvent* /*event*/) {
   f.setKerning(false);
   painter.setFont(f);
   const QPalette& colours = palette();
+  const std::u16string_view all(model().text());
   for (const mwu::SampleControl::Run& run : control_.runs(true)) {
-    const QString shown = ToQString(std::u16string_view(model().text())
-                                        .substr(static_cast<std::size_t>(run.from),
-                                                static_cast<std::size_t>(run.to - run.from)));
-    const QPointF origin(kMargin + run.x, kMargin + run.top + ascent_);
-    painter.setPen(colours.color(QPalette::Text));
-    painter.drawText(origin, shown);
+    // The run's characters in pieces between tabs, each where it stands: a
+    // tab is a gap to the next tab stop.
+    auto draw = [&](const QColor& colour) {
+      painter.setPen(colour);
+      const double left = control_.xAt(run.from) - run.x;
+      for (qsizetype from = run.from; from < run.to;) {
+        qsizetype to = from;
+        while (to < run.to && all[static_cast<std::size_t>(to)] != u'\t') ++to;
+        if (to > from) {
+          const QPointF origin(kMargin + control_.xAt(from) - left, kMargin + run.top + ascent_);
+          painter.drawText(origin, ToQString(all.substr(static_cast<std::size_t>(from),
+                                                        static_cast<std::size_t>(to - from))));
+        }
+        from = to + 1;
+      }
+    };
+    draw(colours.color(QPalette::Text));
     if (run.band) {
       const QRectF band(kMargin + run.bandLeft, kMargin + run.top, run.bandRight - run.bandLeft,
                         lineHeight_);
       painter.fillRect(band, colours.color(QPalette::Highlight));
       painter.save();
       painter.setClipRect(band);
-      painter.setPen(colours.color(QPalette::HighlightedText));
-      painter.drawText(origin, shown);
+      draw(colours.color(QPalette::HighlightedText));
       painter.restore();
     }
   }

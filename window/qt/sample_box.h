@@ -94,7 +94,7 @@ class SampleBox : public QAbstractScrollArea,
   using Pos = mwu::SampleControl::Pos;
 
   // What the shared control asks of the widget.
-  double advance(Pos position) override;
+  double advance(Pos position, double x) override;
   void scrolled() override;
   void edited() override;
   void cursorMoved(Pos cursor, Pos anchor) override;
@@ -118,7 +118,8 @@ class SampleBox : public QAbstractScrollArea,
   int lineHeight_ = 1;
   int ascent_ = 1;
   qreal asciiAdvance_[128] = {};
-  int busy_ = 0;  // steps that show the wait cursor
+  qreal tabStop_ = 80;  // as QPlainTextEdit sets tab stops
+  int busy_ = 0;        // steps that show the wait cursor
   QBasicTimer blink_;
   bool caretShown_ = true;
 };

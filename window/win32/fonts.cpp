@@ -79,10 +79,20 @@ int TextWidth(HWND control, std::wstring_view text) {
   HDC dc = GetDC(control);
   const HGDIOBJ old =
       SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  const int width = TextWidth(dc, text);
   SelectObject(dc, old);
   ReleaseDC(control, dc);
+  return width;
+}
+
+int TextWidth(HDC dc, std::wstring_view text) {
+  // A tab as a gap to the next tab stop, as the lists draw it.
+  if (text.find(L'\t') != std::wstring_view::npos) {
+    return static_cast<int>(
+        LOWORD(GetTabbedTextExtentW(dc, text.data(), static_cast<int>(text.size()), 0, nullptr)));
+  }
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
   return size.cx;
 }
 

@@ -21,8 +21,10 @@ void AdjustForDpi(RECT* rect, DWORD style, DWORD exStyle, UINT dpi);
 int Pixels(int twips, UINT dpi);
 // `font` at `dpi`, in the first of its faces that is installed and scalable.
 UniqueFont MakeFont(const form::Font& font, UINT dpi);
-// The width of `text` in `control`'s font, in pixels.
+// The width of `text` in `control`'s font, or in the font selected into
+// `dc`, in pixels; a tab reaches to the next tab stop.
 int TextWidth(HWND control, std::wstring_view text);
+int TextWidth(HDC dc, std::wstring_view text);
 
 }  // namespace mwu::win32
 

@@ -261,9 +261,7 @@ std::wstring ResultList::shownText(std::size_t row, HDC dc) const {
   const int width = ListView_GetColumnWidth(view_, 0) - 2 * MulDiv(6, static_cast<int>(dpi_), 96);
   const std::wstring entry = entryText(row);
   return display::ElideEntry(std::wstring_view(entry), [&](std::wstring_view candidate) {
-    SIZE size{};
-    GetTextExtentPoint32W(dc, candidate.data(), static_cast<int>(candidate.size()), &size);
-    return size.cx <= width;
+    return TextWidth(dc, candidate) <= width;
   });
 }
 
@@ -310,7 +308,7 @@ LRESULT ResultList::onDraw(NMLVCUSTOMDRAW* draw) {
   RECT text = item;
   text.left += margin;
   DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
-            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
   // The row the keyboard is on, whether or not it is selected.
   if (focused && ListView_GetItemState(view_, static_cast<int>(row), LVIS_FOCUSED) != 0) {
     DrawFocusRect(dc, &item);

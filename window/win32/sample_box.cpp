@@ -65,7 +65,9 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   using Command = SampleControl::Command;
 
   // What the shared control asks of the box.
-  double advance(Pos position) override { return advanceOf(position); }
+  double advance(Pos position, double x) override {
+    return advanceOf(position, static_cast<int>(x));
+  }
   void scrolled() override;
   void edited() override;
   void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override;
@@ -83,7 +85,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   // Measures
   [[nodiscard]] int margin() const { return MulDiv(kMargin, static_cast<int>(dpi()), 96); }
   [[nodiscard]] UINT dpi() const;
-  [[nodiscard]] int advanceOf(Pos position) const;
+  [[nodiscard]] int advanceOf(Pos position, int x) const;
   [[nodiscard]] RECT textArea() const;
   [[nodiscard]] RECT onScreen(const SampleControl::Rect& r) const;
   void measureFont();
@@ -111,6 +113,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   int busy_ = 0;  // steps that show the wait cursor
   HCURSOR cursorBeforeBusy_ = nullptr;
   mutable std::vector<int> asciiAdvance_ = std::vector<int>(128, 0);
+  int tabStop_ = 32;
   mutable std::unordered_map<char32_t, int> otherAdvance_;
   std::wstring name_;
   long long failedPasteLines_ = 0;  // of the last step that ran out of memory
@@ -132,6 +135,8 @@ void SampleBox::measureFont() {
   lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
   ascent_ = metrics.tmAscent;
   GetCharWidth32W(dc, 0, 127, asciiAdvance_.data());
+  // Tab stops every eight average characters, as in an edit box.
+  tabStop_ = std::max<int>(1, 8 * metrics.tmAveCharWidth);
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
   otherAdvance_.clear();
@@ -139,9 +144,10 @@ void SampleBox::measureFont() {
 
 // The width of the character at `position`: a surrogate pair is measured
 // whole at its first half, and its second half is 0 wide.
-int SampleBox::advanceOf(Pos position) const {
+int SampleBox::advanceOf(Pos position, int x) const {
   const std::u16string& text = model().text();
   const char16_t c = text[static_cast<std::size_t>(position)];
+  if (c == u'\t') return TabAdvance(x, tabStop_);
   if (c < 128) return asciiAdvance_[c];
   if ((c & 0xFC00) == 0xDC00) return 0;
   const bool pair = (c & 0xFC00) == 0xD800 && static_cast<std::size_t>(position) + 1 < text.size();
@@ -412,16 +418,24 @@ void SampleBox::paint() {
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
   std::vector<int> widths;
+  std::wstring shown;
   // The selection shows only while the box has the focus, as in an edit box.
   for (const SampleControl::Run& run : control_.runs(GetFocus() == box_)) {
+    // Each character's own width; a tab is a gap to the next tab stop.
     widths.clear();
-    for (Pos p = run.from; p < run.to; ++p) widths.push_back(advanceOf(p));
+    shown.assign(Chars(model().text()) + run.from, static_cast<std::size_t>(run.to - run.from));
+    int at = static_cast<int>(control_.xAt(run.from));
+    for (Pos p = run.from; p < run.to; ++p) {
+      widths.push_back(advanceOf(p, at));
+      at += widths.back();
+    }
+    std::replace(shown.begin(), shown.end(), L'\t', L' ');
     const int x = area.left + static_cast<int>(std::lround(run.x));
     const int top = area.top + static_cast<int>(std::lround(run.top));
     auto draw = [&](COLORREF colour) {
       SetTextColor(dc, colour);
-      ExtTextOutW(dc, x, top, 0, nullptr, Chars(model().text()) + run.from,
-                  static_cast<UINT>(run.to - run.from), widths.data());
+      ExtTextOutW(dc, x, top, 0, nullptr, shown.c_str(), static_cast<UINT>(shown.size()),
+                  widths.data());
     };
     draw(GetSysColor(COLOR_WINDOWTEXT));
     if (run.band) {
