@@ -17,6 +17,18 @@ EntryDelegate::EntryDelegate(QListView* view) : QStyledItemDelegate(view), view_
           qOverload<>(&QWidget::update));
 }
 
+namespace {
+
+// The width a row's text is drawn with: a tab reaches to the next tab stop,
+// 80 pixels apart, as Qt's text boxes and item views lay tabs out.
+int TextWidth(const QFontMetrics& metrics, const QString& text) {
+  constexpr int kTabStop = 80;
+  if (!text.contains(QLatin1Char('\t'))) return metrics.horizontalAdvance(text);
+  return metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, text, kTabStop).width();
+}
+
+}  // namespace
+
 int EntryDelegate::textMargin() const {
   return view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
 }
@@ -26,8 +38,8 @@ QString EntryDelegate::elided(const QString& entry, int width) const {
   const std::u16string_view text(reinterpret_cast<const char16_t*>(entry.utf16()),
                                  static_cast<std::size_t>(entry.size()));
   const std::u16string shown = mwu::display::ElideEntry(text, [&](std::u16string_view candidate) {
-    return metrics.horizontalAdvance(QString::fromUtf16(
-               candidate.data(), static_cast<qsizetype>(candidate.size()))) <= width;
+    return TextWidth(metrics, QString::fromUtf16(candidate.data(), static_cast<qsizetype>(
+                                                                       candidate.size()))) <= width;
   });
   return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
@@ -38,7 +50,7 @@ void EntryDelegate::fitRowsToEntries() {
   int widest = 0;
   for (const int row : model->longestRows()) {
     const QString text = model->index(row, 0).data().toString();
-    widest = std::max(widest, metrics.horizontalAdvance(text));
+    widest = std::max(widest, TextWidth(metrics, text));
   }
   rowWidth_ = std::min(kWidestRow, widest + 2 * textMargin() + 1);
   view_->doItemsLayout();
@@ -97,7 +109,7 @@ QString EntryDelegate::shownText(const QModelIndex& index) const {
 }
 
 bool EntryDelegate::isWiderThanList(const QModelIndex& index) const {
-  const int width = view_->fontMetrics().horizontalAdvance(index.data().toString());
+  const int width = TextWidth(view_->fontMetrics(), index.data().toString());
   return width > view_->viewport()->width() - 2 * textMargin();
 }
 
