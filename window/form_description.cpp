@@ -324,28 +324,26 @@ std::string ReportText(const ReportRows& rows) {
   return text;
 }
 
-namespace {
-
-// `cell` with the characters HTML gives a meaning written as references.
-void AppendEscaped(std::string& html, std::string_view cell) {
-  for (const char c : cell) {
+void AppendEscaped(std::string& markup, std::string_view text) {
+  for (const char c : text) {
     switch (c) {
       case '&':
-        html += "&amp;";
+        markup += "&amp;";
         break;
       case '<':
-        html += "&lt;";
+        markup += "&lt;";
         break;
       case '>':
-        html += "&gt;";
+        markup += "&gt;";
+        break;
+      case '"':
+        markup += "&quot;";
         break;
       default:
-        html += c;
+        markup += c;
     }
   }
 }
-
-}  // namespace
 
 std::string ReportHtml(const ReportRows& rows) {
   std::string html = "<table>\n";

@@ -253,6 +253,10 @@ ReportRows Report(const Findings& findings);
 // The report as plain text, one row per line (LF), cells separated by tabs:
 // it pastes into a spreadsheet as a table.
 std::string ReportText(const ReportRows& rows);
+// `text` appended to HTML or XML, with the characters markup gives a meaning
+// written as references.
+void AppendEscaped(std::string& markup, std::string_view text);
+
 // The report as an HTML table, for word processors.
 std::string ReportHtml(const ReportRows& rows);
 

@@ -29,7 +29,9 @@ constexpr double kDotRadius = 3;
 struct Frame {
   double left, top, right, bottom;  // the plotting area
   double centreA, centreB, centreShift, columnWidth;
-  double low, high;  // the value axis, bottom to top
+  double low, high;           // the value axis, bottom to top
+  int tickCount;              // about how many ticks an axis has
+  std::vector<double> ticks;  // of the value axis
   [[nodiscard]] double y(double value) const {
     const double clamped = std::clamp(value, low, high);
     return bottom - (clamped - low) / (high - low) * (bottom - top);
@@ -93,9 +95,10 @@ Frame FrameFor(const Samples& s, double width, double height) {
     low -= pad;
     high += pad;
   }
-  const auto ticks = Ticks(low, high, std::max(2, static_cast<int>((f.bottom - f.top) / 45)));
-  f.low = std::min(low, ticks.front());
-  f.high = std::max(high, ticks.back());
+  f.tickCount = std::max(2, static_cast<int>((f.bottom - f.top) / 45));
+  f.ticks = Ticks(low, high, f.tickCount);
+  f.low = std::min(low, f.ticks.front());
+  f.high = std::max(high, f.ticks.back());
   return f;
 }
 
@@ -105,8 +108,7 @@ Text Label(double x, double y, std::string text, Anchor anchor, bool bold = fals
 }
 
 void DrawValueAxis(const Frame& f, Picture& p) {
-  const auto ticks = Ticks(f.low, f.high, std::max(2, static_cast<int>((f.bottom - f.top) / 45)));
-  for (const double t : ticks) {
+  for (const double t : f.ticks) {
     const double y = f.y(t);
     p.shapes.emplace_back(Line{{f.left, y}, {f.left + 2 * f.columnWidth, y}, 1, kGrid});
     p.shapes.emplace_back(Line{{f.left - 5, y}, {f.left, y}, 1, kInk});
@@ -236,27 +238,6 @@ std::string Hex(form::Colour c) {
   return text;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 std::string SampleSentence(const char* name, std::span<const double> sorted) {
   std::string text = std::string("Sample ") + name + ": " +
                      form::WithThousands(static_cast<long long>(sorted.size())) +
@@ -367,7 +348,7 @@ std::string Svg(const Picture& picture) {
              R"(" font-family="sans-serif" font-size=")" + Number(text->size) +
              "\" text-anchor=\"" + kAnchors[static_cast<int>(text->anchor)] + "\" fill=\"" +
              Hex(text->colour) + "\"" + (text->bold ? " font-weight=\"bold\"" : "") + ">";
-      AppendEscaped(svg, text->text);
+      form::AppendEscaped(svg, text->text);
       svg += "</text>\n";
     }
   }

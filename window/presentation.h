@@ -44,6 +44,13 @@ constexpr char SampleOf(std::size_t control) { return control == kSampleA ? 'A' 
 // The three lists in the order of their names, List1 to List3.
 inline constexpr std::array<std::size_t, 3> kLists{IndexOf("List1"), IndexOf("List2"),
                                                    IndexOf("List3")};
+// Which of the three lists (0 to 2) the control at `index` is; 3 for none.
+constexpr std::size_t ListNumber(std::size_t index) {
+  for (std::size_t list = 0; list < kLists.size(); ++list) {
+    if (kLists[list] == index) return list;
+  }
+  return kLists.size();
+}
 
 // What one control shows. A box's `text` is its contents (lines separated by
 // LF); a label's or button's its caption; a sample box's and a list's is

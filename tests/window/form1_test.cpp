@@ -49,6 +49,16 @@ QStringList ListItems(const QListView* list) {
   return items;
 }
 
+// Right-clicks `box` and returns the menu that opens (null if none).
+QMenu* OpenMenu(QWidget* box) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(box, &event);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) return m;
+  }
+  return nullptr;
+}
+
 QString Caption(const QWidget* w) {
   if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
   if (const auto* button = qobject_cast<const QPushButton*>(w)) return button->text();
@@ -555,12 +565,7 @@ void Form1Test::plotOpensFollowsCopiesAndCloses() {
 
   // From the U box's menu, below Copy Results.
   QWidget* u = control("Text9");
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), u->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(u, &menuEvent);
-  QMenu* menu = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) menu = m;
-  }
+  QMenu* menu = OpenMenu(u);
   QVERIFY(menu);
   const QList<QAction*> entries = menu->actions();
   QCOMPARE(entries.last()->text(), "Show &Plot");
@@ -824,12 +829,7 @@ void Form1Test::resultsCopyAsTextAndTable() {
   // From the U box's context menu.
   QApplication::clipboard()->setText("before");
   QWidget* u = control("Text9");
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), u->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(u, &menuEvent);
-  QMenu* menu = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) menu = m;
-  }
+  QMenu* menu = OpenMenu(u);
   QVERIFY(menu);
   QAction* copy = nullptr;
   for (QAction* action : menu->actions()) {

@@ -371,8 +371,7 @@ void Form1::present(form::Presentation shown, bool announce) {
         break;
       case form::Kind::List: {
         if (shown.keepRows) break;
-        const auto list = static_cast<std::size_t>(
-            std::find(form::kLists.begin(), form::kLists.end(), i) - form::kLists.begin());
+        const std::size_t list = form::ListNumber(i);
         lists_[list].model->setEntries(std::move(shown.rows[list]));
         lists_[list].rows->fitRowsToEntries();
         break;

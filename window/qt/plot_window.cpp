@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace {

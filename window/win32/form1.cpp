@@ -23,11 +23,6 @@ constexpr wchar_t kClassName[] = L"Form1";
 
 COLORREF ToColorRef(form::Colour c) { return RGB(c.red, c.green, c.blue); }
 
-std::size_t ListNumber(std::size_t control) {
-  return static_cast<std::size_t>(std::find(form::kLists.begin(), form::kLists.end(), control) -
-                                  form::kLists.begin());
-}
-
 }  // namespace
 
 HWND Form1::Create(HINSTANCE instance) {
@@ -90,7 +85,7 @@ ResultList* Form1::list(HWND handle) {
 }
 
 const ResultList* Form1::list(std::string_view name) const {
-  const std::size_t number = ListNumber(form::IndexOf(name));
+  const std::size_t number = form::ListNumber(form::IndexOf(name));
   return number < lists_.size() ? &lists_[number] : nullptr;
 }
 
@@ -162,7 +157,7 @@ void Form1::createControl(std::size_t index) {
   const form::Control& c = form::kControls[index];
   const int id = kFirstId + static_cast<int>(index);
   if (c.kind == form::Kind::List) {
-    ResultList& list = lists_[ListNumber(index)];
+    ResultList& list = lists_[form::ListNumber(index)];
     list.create(window_, id, &tips_);
     controls_[index] = list.handle();
     SetAccessibleName(list.handle(), Widen(c.accessibleName));
@@ -404,7 +399,7 @@ void Form1::present(form::Presentation shown, bool announce) {
         ShowVerdict(control, s, tips_);
         break;
       case form::Kind::List: {
-        const std::size_t number = ListNumber(i);
+        const std::size_t number = form::ListNumber(i);
         if (!shown.keepRows) lists_[number].setRows(std::move(shown.rows[number]));
         lists_[number].setCaption(Widen(form::ToolTipOf(s, false)));
         break;
