@@ -17,9 +17,11 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "window/qt/form1.h"
 #include "window/qt/plot_window.h"
@@ -89,9 +91,21 @@ int main(int argc, char* argv[]) {
   const double before = ResidentMegabytes();
   text1->setFocus();
   QApplication::clipboard()->setText(random);
-  const double pasteMs = Milliseconds([&] { Key(text1, Qt::Key_V, Qt::ControlModifier); });
-  const double oneColumn = ResidentMegabytes();
-  std::printf("%-44s %10.0f %12.0f\n", "paste (Ctrl+V) into the empty box", pasteMs, oneColumn);
+  // A shared machine's pauses make single timings jump: the median of five
+  // pastes into the emptied box.
+  std::vector<double> pastes;
+  double oneColumn = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) {
+      Key(text1, Qt::Key_A, Qt::ControlModifier);
+      Key(text1, Qt::Key_Delete);
+    }
+    pastes.push_back(Milliseconds([&] { Key(text1, Qt::Key_V, Qt::ControlModifier); }));
+    if (i == 0) oneColumn = ResidentMegabytes();
+  }
+  std::sort(pastes.begin(), pastes.end());
+  std::printf("%-44s %10.0f %12.0f\n", "paste (Ctrl+V) into the empty box, median", pastes[2],
+              oneColumn);
   for (int round = 1; round <= 8; ++round) {
     QApplication::clipboard()->setText(round % 2 ? other : random);
     const double ms = Milliseconds([&] {
@@ -105,9 +119,13 @@ int main(int argc, char* argv[]) {
     }
   }
   Key(text1, Qt::Key_Home, Qt::ControlModifier);
-  const double typeMs =
-      Milliseconds([&] { QTest::keyClicks(text1, QStringLiteral("1234567890")); });
-  std::printf("%-44s %10.1f\n", "typing at its top, per key", typeMs / 10);
+  std::vector<double> keys;
+  for (const QChar c : QStringLiteral("12345678901234567890")) {
+    keys.push_back(Milliseconds([&] { QTest::keyClicks(text1, QString(c)); }));
+  }
+  std::sort(keys.begin(), keys.end());
+  std::printf("%-44s %10.1f\n", "typing at its top, per key, median", keys[keys.size() / 2]);
+  std::printf("%-44s %10.1f\n", "typing at its top, per key, slowest", keys.back());
   const double clearMs = Milliseconds([&] {
     Key(text1, Qt::Key_A, Qt::ControlModifier);
     Key(text1, Qt::Key_Delete);

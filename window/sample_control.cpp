@@ -24,6 +24,7 @@ template <typename Edit>
 void SampleControl::edit(Pos size, Edit change, long long pastedLines) {
   const bool busy = size >= kBusyChars;
   if (busy) host_.busy(true);
+  const Pos linesBefore = text_.lineCount();
   try {
     text_.setChangeTextLimit(host_.changeTextLimit());
     change();
@@ -33,20 +34,43 @@ void SampleControl::edit(Pos size, Edit change, long long pastedLines) {
     return;
   }
   if (busy) host_.busy(false);
-  afterEdit();
+  afterEdit(linesBefore);
 }
 
-void SampleControl::afterEdit() {
+void SampleControl::afterEdit(Pos linesBefore) {
   walk_.forget();
   goalX_ = -1;
-  widestLine_ = 0;
-  for (const std::size_t line : text_.longestLines()) {
-    widestLine_ = std::max(widestLine_, xAt(text_.lineEnd(static_cast<Pos>(line))));
-    walk_.forget();
-  }
+  measureWidest(linesBefore);
   scrollTo(firstLine_, scrolledX_);  // what the edit put out of range
   ensureVisible(text_.cursor());
   host_.edited();
+}
+
+// An edit within one line, as typing is, changes only that line's width;
+// after any other, the lines with the most characters are measured again.
+void SampleControl::measureWidest(Pos linesBefore) {
+  const SampleText::Change& change = text_.lastChange();
+  const Pos line = text_.lineOf(change.at);
+  if (widestAt_ >= 0 && linesBefore == text_.lineCount() &&
+      line == text_.lineOf(change.at + change.inserted)) {
+    const double width = xAt(text_.lineEnd(line));
+    if (width >= widestLine_) {
+      widestLine_ = width;
+      widestAt_ = line;
+      return;
+    }
+    if (line != widestAt_) return;
+  }
+  widestLine_ = 0;
+  widestAt_ = -1;
+  for (const std::size_t longest : text_.longestLines()) {
+    const double width = xAt(text_.lineEnd(static_cast<Pos>(longest)));
+    if (widestAt_ < 0 || width > widestLine_) {
+      widestLine_ = width;
+      widestAt_ = static_cast<Pos>(longest);
+    }
+    walk_.forget();
+  }
 }
 
 void SampleControl::setViewport(double width, double height, double lineHeight) {
@@ -143,7 +167,10 @@ std::vector<SampleControl::Run> SampleControl::runs(bool selection) {
   return runs;
 }
 
-void SampleControl::fontChanged() { afterEdit(); }
+void SampleControl::fontChanged() {
+  widestAt_ = -1;
+  afterEdit(-1);
+}
 
 void SampleControl::setText(std::u16string_view text) {
   edit(static_cast<Pos>(text.size()) + text_.size(), [&] { text_.setText(text); });

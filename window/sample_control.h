@@ -164,7 +164,8 @@ class SampleControl {
  private:
   template <typename Edit>
   void edit(Pos size, Edit change, long long pastedLines = 0);
-  void afterEdit();
+  void afterEdit(Pos linesBefore);
+  void measureWidest(Pos linesBefore);
   void moveTo(Pos position, bool extend);
   void toLine(Pos line, bool extend);
 
@@ -172,6 +173,7 @@ class SampleControl {
   SampleText text_;
   double goalX_ = -1;  // the x Up and Down keep to while they repeat
   double widestLine_ = 0;
+  Pos widestAt_ = -1;  // a line that wide
   double width_ = 1, height_ = 1, lineHeight_ = 1;
   Pos firstLine_ = 0;
   double scrolledX_ = 0;

@@ -23,9 +23,15 @@ bool IsBlank(char16_t c) {
 }  // namespace
 
 std::u16string SampleText::WithLfBreaks(std::u16string_view text) {
+  // Most text has LF breaks already: it is copied whole up to the first
+  // break of another kind.
+  const auto other = std::find_if(text.begin(), text.end(), [](char16_t c) {
+    return c == u'\r' || c == 0x2028 || c == 0x2029;
+  });
   std::u16string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  out.append(text.begin(), other);
+  for (auto i = static_cast<std::size_t>(other - text.begin()); i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
     out.push_back(IsLineBreak(c) ? u'\n' : c);
@@ -83,8 +89,8 @@ void SampleText::select(Pos anchor, Pos cursor) {
 }
 
 void SampleText::insert(std::u16string_view typed, Merge merge) {
-  const std::u16string kept = WithLfBreaks(typed);
-  replace(selectionStart(), selectionEnd(), kept, hasSelection() ? Merge::None : merge);
+  replace(selectionStart(), selectionEnd(), WithLfBreaks(typed),
+          hasSelection() ? Merge::None : merge);
 }
 
 void SampleText::backspace() {
@@ -119,21 +125,22 @@ void SampleText::deleteWordForward() {
   }
 }
 
-void SampleText::replace(Pos from, Pos to, std::u16string_view inserted, Merge merge) {
+void SampleText::replace(Pos from, Pos to, std::u16string inserted, Merge merge) {
   Edit edit{from, to - from, static_cast<Pos>(inserted.size()), {}, cursor_, anchor_};
   // A big edit forgets the steps before it first, so that the replaced
   // column is never held beside older ones.
   if (edit.big()) forget();
   edit.held = text_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-  apply(from, to - from, inserted);
-  cursor_ = anchor_ = from + static_cast<Pos>(inserted.size());
+  const auto size = static_cast<Pos>(inserted.size());
+  apply(from, to - from, std::move(inserted));
+  cursor_ = anchor_ = from + size;
   remember(std::move(edit), merge);
 }
 
 // Everything that may fail to allocate comes first: the record of the
 // change, the new line index and room for the new text. Then the text
 // changes, which cannot fail; a failure before leaves it as it was.
-void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
+void SampleText::apply(Pos at, Pos removed, std::u16string&& inserted) {
   Change change = makeChange(at, removed, static_cast<Pos>(inserted.size()));
   const Pos first = lineOf(at);           // unchanged: starts at or before `at`
   const Pos last = lineOf(at + removed);  // holds the end of the removal
@@ -154,7 +161,8 @@ void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
       starts.push_back(*it + shift);
     }
   }
-  text_.reserve(text_.size() - static_cast<std::size_t>(removed) + inserted.size());
+  const bool whole = at == 0 && removed == size();
+  if (!whole) text_.reserve(text_.size() - static_cast<std::size_t>(removed) + inserted.size());
 
   if (breaks == last - first) {
     auto next = starts_.begin() + first + 1;
@@ -163,7 +171,11 @@ void SampleText::apply(Pos at, Pos removed, std::u16string_view inserted) {
   } else {
     starts_ = std::move(starts);
   }
-  text_.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), inserted);
+  if (whole) {
+    text_ = std::move(inserted);
+  } else {
+    text_.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(removed), inserted);
+  }
   change_ = std::move(change);
   if (text_.capacity() > 2 * text_.size() + 1024) text_.shrink_to_fit();
 }
@@ -232,10 +244,9 @@ bool SampleText::swapStep(std::deque<Edit>& from, std::deque<Edit>& to) {
     const Pos inBox = undoing ? last.inserted : last.removed;
     std::u16string taken =
         text_.substr(static_cast<std::size_t>(last.at), static_cast<std::size_t>(inBox));
-    apply(last.at, inBox, last.held);
-    if (!last.big()) {
-      historyChars_ += static_cast<Pos>(taken.size()) - static_cast<Pos>(last.held.size());
-    }
+    const auto held = static_cast<Pos>(last.held.size());
+    apply(last.at, inBox, std::move(last.held));
+    if (!last.big()) historyChars_ += static_cast<Pos>(taken.size()) - held;
     last.held = std::move(taken);
   }
   Edit edit = std::move(from.back());

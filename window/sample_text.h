@@ -152,8 +152,9 @@ class SampleText {
     [[nodiscard]] bool big() const { return removed + inserted >= kBigEdit; }
   };
 
-  void replace(Pos from, Pos to, std::u16string_view inserted, Merge merge);
-  void apply(Pos at, Pos removed, std::u16string_view inserted);
+  void replace(Pos from, Pos to, std::u16string inserted, Merge merge);
+  // `inserted` is taken over, not copied, when it replaces the whole text.
+  void apply(Pos at, Pos removed, std::u16string&& inserted);
   [[nodiscard]] Change makeChange(Pos at, Pos removed, Pos inserted) const;
   [[nodiscard]] bool isWordBoundary(Pos position) const;
   void remember(Edit edit, Merge merge);

@@ -223,6 +223,32 @@ TEST(SampleControl, MouseAndView) {
   EXPECT_EQ(control.lastScrolledX(), 60 + 2 - 40);
 }
 
+// The widest line's width, which bounds the sideways scroll, follows typing
+// (measured on the edited line alone), deleting and undo.
+TEST(SampleControl, WidestLineFollowsEveryEdit) {
+  FakeWidget widget;
+  SampleControl& control = widget.control;
+  control.setText(u"12\n1234\n1");
+  EXPECT_EQ(control.widestLine(), 40);
+  control.select(2, 2);
+  control.type(u"345");  // "12345" is now the widest
+  EXPECT_EQ(control.widestLine(), 50);
+  control.run(Command::Backspace);
+  control.run(Command::Backspace);  // "123": "1234" again
+  EXPECT_EQ(control.widestLine(), 40);
+  control.select(8, 8);
+  control.run(Command::Backspace);  // "123" and "123"
+  EXPECT_EQ(control.widestLine(), 30);
+  control.run(Command::NewLine);
+  control.type(u"123456");
+  EXPECT_EQ(control.widestLine(), 60);
+  control.run(Command::Undo);
+  control.run(Command::Undo);
+  control.run(Command::Undo);
+  EXPECT_EQ(Narrow(control.text().text()), "123\n1234\n1");
+  EXPECT_EQ(control.widestLine(), 40);
+}
+
 TEST(SampleControl, RunsToPaint) {
   FakeWidget widget;
   SampleControl& control = widget.control;
