@@ -101,6 +101,51 @@ void SampleControl::scrollTo(Pos line, double x) {
   host_.scrolled();
 }
 
+double SampleControl::sidewaysStep() {
+  const char16_t digit = u'0';
+  if (ascii_[digit] < 0) ascii_[digit] = host_.measure({&digit, 1});
+  return 4 * ascii_[digit];
+}
+
+void SampleControl::scroll(bool sideways, Scroll step) {
+  const double page = sideways ? std::floor(width_) : static_cast<double>(visibleLines());
+  const double line = sideways ? sidewaysStep() : 1;
+  double at = sideways ? scrolledX_ : static_cast<double>(firstLine_);
+  switch (step) {
+    case Scroll::LineBack:
+      at -= line;
+      break;
+    case Scroll::LineForward:
+      at += line;
+      break;
+    case Scroll::PageBack:
+      at -= page;
+      break;
+    case Scroll::PageForward:
+      at += page;
+      break;
+    case Scroll::Start:
+      at = 0;
+      break;
+    case Scroll::End:
+      at = sideways ? lastScrolledX() : static_cast<double>(lastFirstLine());
+      break;
+  }
+  if (sideways) {
+    scrollTo(firstLine_, at);
+  } else {
+    scrollTo(static_cast<Pos>(at), scrolledX_);
+  }
+}
+
+SampleControl::Bar SampleControl::bar(bool sideways) const {
+  if (sideways) {
+    return {static_cast<long long>(std::ceil(lastScrolledX())), static_cast<long long>(width_),
+            std::llround(scrolledX_)};
+  }
+  return {lastFirstLine(), visibleLines(), firstLine_};
+}
+
 void SampleControl::ensureVisible(Pos position) {
   const Pos line = text_.lineOf(position);
   Pos top = firstLine_;
@@ -167,9 +212,29 @@ std::vector<SampleControl::Run> SampleControl::runs(bool selection) {
   return runs;
 }
 
-void SampleControl::fontChanged() {
+void SampleControl::fontChanged(double tabStop) {
+  tabStop_ = std::max(1.0, tabStop);
+  ascii_.fill(-1);
+  others_.clear();
   widestAt_ = -1;
   afterEdit(-1);
+}
+
+double SampleControl::advance(Pos position, double x) {
+  const std::u16string& text = text_.text();
+  const auto at = static_cast<std::size_t>(position);
+  const char16_t c = text[at];
+  if (c == u'\t') return TabAdvance(x, tabStop_);
+  if (c < 128) {
+    if (ascii_[c] < 0) ascii_[c] = host_.measure({&c, 1});
+    return ascii_[c];
+  }
+  if ((c & 0xFC00) == 0xDC00) return 0;
+  const bool pair = (c & 0xFC00) == 0xD800 && at + 1 < text.size();
+  const char32_t key = pair ? (char32_t(c) << 16) | text[at + 1] : c;
+  const auto it = others_.find(key);
+  if (it != others_.end()) return it->second;
+  return others_[key] = host_.measure(std::u16string_view(text).substr(at, pair ? 2 : 1));
 }
 
 void SampleControl::setText(std::u16string_view text) {
@@ -217,12 +282,11 @@ void SampleControl::toLine(Pos line, bool extend) {
 }
 
 double SampleControl::xAt(Pos position) {
-  return walk_.xAt(text_, position, [this](Pos p, double x) { return host_.advance(p, x); });
+  return walk_.xAt(text_, position, [this](Pos p, double x) { return advance(p, x); });
 }
 
 SampleControl::Pos SampleControl::positionAtX(Pos line, double x) {
-  return walk_.positionAtX(text_, line, x,
-                           [this](Pos p, double at) { return host_.advance(p, at); });
+  return walk_.positionAtX(text_, line, x, [this](Pos p, double at) { return advance(p, at); });
 }
 
 void SampleControl::run(Command command, bool extend) {
@@ -339,15 +403,15 @@ void SampleControl::doubleClick(Pos position) {
 std::vector<SampleControl::MenuEntry> SampleControl::menu() const {
   const bool selected = text_.hasSelection();
   return {
-      {"&Undo", Command::Undo, text_.canUndo()},
-      {"&Redo", Command::Redo, text_.canRedo()},
-      {nullptr, Command::Undo, false},
-      {"Cu&t", Command::Cut, selected},
-      {"&Copy", Command::Copy, selected},
-      {"&Paste", Command::Paste, host_.clipboardHasText()},
-      {"&Delete", Command::DeleteSelection, selected},
-      {nullptr, Command::Undo, false},
-      {"Select &All", Command::SelectAll, text_.size() > 0},
+      {"&Undo", Command::Undo, text_.canUndo(), "Ctrl+Z"},
+      {"&Redo", Command::Redo, text_.canRedo(), redoShortcut_},
+      {nullptr, Command::Undo, false, nullptr},
+      {"Cu&t", Command::Cut, selected, "Ctrl+X"},
+      {"&Copy", Command::Copy, selected, "Ctrl+C"},
+      {"&Paste", Command::Paste, host_.clipboardHasText(), "Ctrl+V"},
+      {"&Delete", Command::DeleteSelection, selected, "Del"},
+      {nullptr, Command::Undo, false, nullptr},
+      {"Select &All", Command::SelectAll, text_.size() > 0, "Ctrl+A"},
   };
 }
 

@@ -10,8 +10,10 @@
 // measures characters, draws, and tells screen readers what changed, through
 // the Host it hands the control.
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "window/sample_text.h"
@@ -36,14 +38,15 @@ class SampleControl {
     LineEnd,
     DocumentStart,
     DocumentEnd,
-    // Edits and the clipboard.
-    SelectAll,
+    // Edits.
     Backspace,
     DeleteForward,
     DeleteWordBackward,
     DeleteWordForward,
     DeleteSelection,
     NewLine,
+    // From here on, the keys a box takes before its window's shortcuts.
+    SelectAll,
     Undo,
     Redo,
     Cut,
@@ -54,10 +57,9 @@ class SampleControl {
   // What the control needs of its widget.
   class Host {
    public:
-    // The width of the character at `position` when it starts at `x`: a
-    // surrogate pair is measured whole at its first half, and its second
-    // half is 0 wide; a tab reaches to the next tab stop (TabAdvance).
-    virtual double advance(Pos position, double x) = 0;
+    // The width of `characters` (one character, or a surrogate pair) in the
+    // box's font, without kerning.
+    virtual double measure(std::u16string_view characters) = 0;
     // The view scrolled: scroll bars, caret and paint.
     virtual void scrolled() = 0;
     // The text changed: bring the view up to date and tell screen readers.
@@ -81,7 +83,11 @@ class SampleControl {
     ~Host() = default;
   };
 
-  explicit SampleControl(Host& host) : host_(host) {}
+  // `redoShortcut` is the platform's key for Redo, as the menu shows it
+  // ("Ctrl+Y", "Ctrl+Shift+Z"); Ctrl+Y and Ctrl+Shift+Z both redo everywhere.
+  SampleControl(Host& host, const char* redoShortcut) : host_(host), redoShortcut_(redoShortcut) {
+    ascii_.fill(-1);
+  }
 
   [[nodiscard]] const SampleText& text() const { return text_; }
 
@@ -110,8 +116,13 @@ class SampleControl {
   double xAt(Pos position);
   Pos positionAtX(Pos line, double x);
   [[nodiscard]] double widestLine() const { return widestLine_; }
-  // After a change of font: every width measured again.
-  void fontChanged();
+  // The width of the character at `position` when it starts at `x`, as
+  // measured once per character and font: a surrogate pair whole at its
+  // first half, its second half 0 wide; a tab reaches to the next tab stop.
+  double advance(Pos position, double x);
+  // After a change of font: every width measured again, tab stops every
+  // `tabStop` pixels.
+  void fontChanged(double tabStop);
 
   // The view: the text area's size and a line's height, in pixels; the line
   // at its top and how far it is scrolled to the right. Positions and
@@ -125,6 +136,16 @@ class SampleControl {
   [[nodiscard]] double lastScrolledX() const;
   // Scrolls, within the text; the host hears of it when the view moved.
   void scrollTo(Pos line, double x);
+  // A scroll bar's steps: a line (sideways, sidewaysStep) or a page back or
+  // forward, or to either end.
+  enum class Scroll { LineBack, LineForward, PageBack, PageForward, Start, End };
+  void scroll(bool sideways, Scroll step);
+  [[nodiscard]] double sidewaysStep();
+  // What a scroll bar shows: the view's place from 0 to `last`, and the page.
+  struct Bar {
+    long long last, page, value;
+  };
+  [[nodiscard]] Bar bar(bool sideways) const;
   // Scrolls so that `position` is in view, a quarter of the width beyond it
   // sideways.
   void ensureVisible(Pos position);
@@ -152,12 +173,12 @@ class SampleControl {
   [[nodiscard]] std::vector<Run> runs(bool selection);
 
   // The box's context menu: its entries in order, a separator where the
-  // label is null. A widget writes each entry's shortcut as its platform
-  // writes the key it decodes into the command.
+  // label is null.
   struct MenuEntry {
     const char* label;  // with & before the access key
     Command command;
     bool enabled;
+    const char* shortcut;  // as "Ctrl+Z"
   };
   [[nodiscard]] std::vector<MenuEntry> menu() const;
 
@@ -170,6 +191,7 @@ class SampleControl {
   void toLine(Pos line, bool extend);
 
   Host& host_;
+  const char* redoShortcut_;
   SampleText text_;
   double goalX_ = -1;  // the x Up and Down keep to while they repeat
   double widestLine_ = 0;
@@ -178,6 +200,9 @@ class SampleControl {
   Pos firstLine_ = 0;
   double scrolledX_ = 0;
   LineWalk<double> walk_;
+  std::array<double, 128> ascii_{};              // measured widths, -1 for unmeasured
+  std::unordered_map<char32_t, double> others_;  // a pair's halves as one key
+  double tabStop_ = 80;
 };
 
 }  // namespace mwu

@@ -65,6 +65,20 @@ SampleText::Pos SampleText::lineEnd(Pos line) const {
   return next < starts_.size() ? starts_[next] - 1 : size();
 }
 
+SampleText::Pos SampleText::fromCrLf(Pos position) const {
+  // Line n starts at starts_[n] + n there.
+  Pos first = 0;
+  Pos count = lineCount();
+  while (count > 1) {
+    const Pos half = count / 2;
+    if (starts_[static_cast<std::size_t>(first + half)] + first + half <= position) first += half;
+    count -= half;
+  }
+  const Pos line = first;
+  return std::min(lineEnd(line),
+                  lineStart(line) + std::max<Pos>(0, position - lineStart(line) - line));
+}
+
 std::vector<std::size_t> SampleText::longestLines() const {
   return display::LongestRows(starts_.size(), [this](std::size_t line) {
     const auto l = static_cast<Pos>(line);

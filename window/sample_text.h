@@ -52,6 +52,12 @@ class SampleText {
   [[nodiscard]] Pos lineOf(Pos position) const;
   [[nodiscard]] Pos lineStart(Pos line) const { return starts_[static_cast<std::size_t>(line)]; }
   [[nodiscard]] Pos lineEnd(Pos line) const;  // before its LF
+  // A position as it counts in the text with CR LF between lines (as an
+  // edit box counts), and back; a position inside a CR LF or past the end
+  // is the nearest line end before it.
+  [[nodiscard]] Pos withCrLf(Pos position) const { return position + lineOf(position); }
+  [[nodiscard]] Pos fromCrLf(Pos position) const;
+  [[nodiscard]] Pos sizeWithCrLf() const { return size() + lineCount() - 1; }
   // The lines with the most characters, longest first: the widest lines,
   // found without measuring every line.
   [[nodiscard]] std::vector<std::size_t> longestLines() const;

@@ -1,13 +1,16 @@
 // The sample box's shared control, without a toolkit: each command from a
 // given text, cursor and selection, typing and pasting, the mouse, the menu,
-// and the view. A fake widget measures every character 10 pixels wide (a
-// surrogate pair 10 at its first half) and shows lines 10 pixels high.
+// and the view. A fake widget measures every character (and a surrogate
+// pair) 10 pixels wide, with tab stops every 40, and shows lines 10 pixels
+// high.
 
 #include "window/sample_control.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,10 +21,13 @@ using Pos = SampleControl::Pos;
 
 class FakeWidget : public SampleControl::Host {
  public:
-  double advance(Pos position, double x) override {
-    const char16_t c = control.text().text()[static_cast<std::size_t>(position)];
-    if (c == u'\t') return mwu::TabAdvance(x, 40.0);
-    return (c & 0xFC00) == 0xDC00 ? 0 : 10;
+  FakeWidget() {
+    control.fontChanged(40);
+    heard.clear();
+  }
+  double measure(std::u16string_view characters) override {
+    measured.emplace_back(characters);
+    return 10;
   }
   void scrolled() override { heard.emplace_back("scrolled"); }
   void edited() override { heard.emplace_back("edited"); }
@@ -37,7 +43,8 @@ class FakeWidget : public SampleControl::Host {
   void pasteFromClipboard() override { control.paste(clipboard); }
   [[nodiscard]] Pos changeTextLimit() const override { return 0; }
 
-  SampleControl control{*this};
+  SampleControl control{*this, "Ctrl+Y"};
+  std::vector<std::u16string> measured;
   std::u16string clipboard;
   std::vector<std::string> heard;
 };
@@ -249,6 +256,51 @@ TEST(SampleControl, WidestLineFollowsEveryEdit) {
   EXPECT_EQ(control.widestLine(), 40);
 }
 
+// Each character is measured once per font, a surrogate pair whole; a tab
+// reaches to the next tab stop.
+TEST(SampleControl, MeasuresOnceAndStopsAtTabs) {
+  FakeWidget widget;
+  SampleControl& control = widget.control;
+  control.setText(u"1\t22\U0001F600\n\t2\U0001F600");
+  EXPECT_EQ(control.xAt(2), 40);                   // "1", then a tab to 40
+  EXPECT_EQ(control.xAt(6), 40 + 30);              // "22" and the pair
+  EXPECT_EQ(control.xAt(5), control.xAt(4) + 10);  // within the pair: its first half
+  EXPECT_EQ(control.xAt(9), 40 + 10);              // on the next line
+  EXPECT_EQ(widget.measured, (std::vector<std::u16string>{u"1", u"2", u"\U0001F600"}));
+  widget.measured.clear();
+  control.fontChanged(80);
+  EXPECT_EQ(control.xAt(2), 80);
+  EXPECT_EQ(widget.measured.size(), 3u);  // measured again for the new font
+}
+
+// The scroll bars' steps and what they show: a line sideways is four digits.
+TEST(SampleControl, ScrollBars) {
+  FakeWidget widget;
+  SampleControl& control = widget.control;
+  control.setViewport(100, 30, 10);  // three lines in view
+  std::u16string text;
+  for (int i = 0; i < 10; ++i) text += u"12345678901234567890\n";
+  control.setText(text);
+  using Scroll = SampleControl::Scroll;
+  const std::pair<bool, Scroll> steps[] = {
+      {false, Scroll::LineForward}, {false, Scroll::PageForward}, {false, Scroll::End},
+      {false, Scroll::LineBack},    {true, Scroll::LineForward},  {true, Scroll::PageForward},
+      {true, Scroll::LineBack},     {true, Scroll::Start},        {false, Scroll::Start}};
+  std::vector<std::pair<long long, double>> places;
+  for (const auto& [sideways, step] : steps) {
+    control.scroll(sideways, step);
+    places.emplace_back(control.firstLine(), control.scrolledX());
+  }
+  using Place = std::pair<long long, double>;
+  EXPECT_EQ(places,
+            (std::vector<Place>{
+                {1, 0}, {4, 0}, {8, 0}, {7, 0}, {7, 40}, {7, 102}, {7, 62}, {7, 0}, {0, 0}}));
+  const SampleControl::Bar down = control.bar(false);
+  EXPECT_EQ(std::make_tuple(down.last, down.page, down.value), std::make_tuple(8, 3, 0));
+  const SampleControl::Bar across = control.bar(true);
+  EXPECT_EQ(std::make_tuple(across.last, across.page, across.value), std::make_tuple(102, 100, 0));
+}
+
 TEST(SampleControl, RunsToPaint) {
   FakeWidget widget;
   SampleControl& control = widget.control;
@@ -274,12 +326,14 @@ TEST(SampleControl, MenuHasEveryEditWithWhatIsPossibleNow) {
   widget.control.setText(u"12");
   std::vector<std::string> shown;
   for (const auto& entry : widget.control.menu()) {
-    shown.push_back(
-        entry.label == nullptr ? "-" : std::string(entry.label) + (entry.enabled ? "" : " (off)"));
+    shown.push_back(entry.label == nullptr ? "-"
+                                           : std::string(entry.label) + " " + entry.shortcut +
+                                                 (entry.enabled ? "" : " (off)"));
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"&Undo (off)", "&Redo (off)", "-", "Cu&t (off)",
-                                             "&Copy (off)", "&Paste (off)", "&Delete (off)", "-",
-                                             "Select &All"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"&Undo Ctrl+Z (off)", "&Redo Ctrl+Y (off)", "-",
+                                             "Cu&t Ctrl+X (off)", "&Copy Ctrl+C (off)",
+                                             "&Paste Ctrl+V (off)", "&Delete Del (off)", "-",
+                                             "Select &All Ctrl+A"}));
 }
 
 }  // namespace

@@ -149,6 +149,23 @@ TEST(SampleTextUnits, RangesStepMoveAndFind) {
 
 // An edit reports where it happened and how much it removed and inserted;
 // the removed text only when asked for, and only as much as asked.
+// Positions as an edit box counts them, each line break CR LF: "12", "",
+// "345" are "12\r\n\r\n345".
+TEST(SampleTextUnits, PositionsCountWithCrLfAndBack) {
+  mwu::SampleText text;
+  text.setText(u"12\n\n345");
+  EXPECT_EQ(text.sizeWithCrLf(), 9);
+  const std::pair<SampleText::Pos, SampleText::Pos> lf_crlf[] = {
+      {0, 0}, {2, 2}, {3, 4}, {4, 6}, {7, 9}};
+  for (const auto& [lf, crlf] : lf_crlf) {
+    EXPECT_EQ(text.withCrLf(lf), crlf) << lf;
+    EXPECT_EQ(text.fromCrLf(crlf), lf) << crlf;
+  }
+  EXPECT_EQ(text.fromCrLf(3), 2);  // between CR and LF: the line's end
+  EXPECT_EQ(text.fromCrLf(5), 3);
+  EXPECT_EQ(text.fromCrLf(99), 7);  // past the end
+}
+
 TEST(SampleTextChange, EditsReportWhatTheyChanged) {
   SampleText model = Make(u"12\n34");
   model.moveCursor(2, false);

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -35,15 +34,17 @@ QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Per-character widths of characters beyond ASCII, for every box.
-QHash<char32_t, qreal>& OtherAdvances(const QFont& font) {
-  static QHash<QString, QHash<char32_t, qreal>> byFont;
-  return byFont[font.key()];
+// Redo's key here, as the menu shows it.
+const char* RedoShortcut() {
+  static const QByteArray redo =
+      QKeySequence(QKeySequence::Redo).toString(QKeySequence::PortableText).toLatin1();
+  return redo.constData();
 }
 
 }  // namespace
 
-SampleBox::SampleBox(QWidget* parent) : QAbstractScrollArea(parent) {
+SampleBox::SampleBox(QWidget* parent)
+    : QAbstractScrollArea(parent), control_(*this, RedoShortcut()) {
   InstallSampleBoxAccessible();
   setAttribute(Qt::WA_InputMethodEnabled);
   setFocusPolicy(Qt::StrongFocus);
@@ -142,28 +143,10 @@ void SampleBox::scrolled() {
 
 // Positions and measures
 
-// The width of the character at `position`, without kerning, as the box
-// draws: a surrogate pair whole at its first half, its second half 0 wide; a
-// tab to the next tab stop.
-double SampleBox::advance(Pos position, double x) {
-  const std::u16string& text = model().text();
-  const char16_t c = text[static_cast<std::size_t>(position)];
-  if (c == u'\t') return mwu::TabAdvance(x, tabStop_);
-  if (c < 128) return asciiAdvance_[c];
-  if ((c & 0xFC00) == 0xDC00) return 0;
-  const bool pair = (c & 0xFC00) == 0xD800 && static_cast<std::size_t>(position) + 1 < text.size();
-  const char32_t key =
-      pair ? (char32_t(c) << 16) | text[static_cast<std::size_t>(position) + 1] : c;
-  QHash<char32_t, qreal>& others = OtherAdvances(font());
-  auto it = others.constFind(key);
-  if (it == others.cend()) {
-    QFont f = font();
-    f.setKerning(false);
-    const QString shown = ToQString(
-        std::u16string_view(text).substr(static_cast<std::size_t>(position), pair ? 2 : 1));
-    it = others.insert(key, QFontMetricsF(f).horizontalAdvance(shown));
-  }
-  return *it;
+double SampleBox::measure(std::u16string_view characters) {
+  QFont f = font();
+  f.setKerning(false);
+  return QFontMetricsF(f).horizontalAdvance(ToQString(characters));
 }
 
 qsizetype SampleBox::positionAt(QPoint point) const {
@@ -185,14 +168,12 @@ QRect SampleBox::cursorRect() const {
 }
 
 void SampleBox::updateMetrics() {
-  QFont f = font();
-  f.setKerning(false);
-  const QFontMetricsF metrics(f);
-  for (char16_t c = 0; c < 128; ++c) asciiAdvance_[c] = metrics.horizontalAdvance(QChar(c));
+  const QFontMetricsF metrics(font());
   lineHeight_ = std::max(1, qCeil(metrics.lineSpacing()));
   ascent_ = qCeil(metrics.ascent());
+  control_.fontChanged(80);  // as QPlainTextEdit sets tab stops
   verticalScrollBar()->setSingleStep(1);
-  horizontalScrollBar()->setSingleStep(qCeil(metrics.averageCharWidth()) * 2);
+  horizontalScrollBar()->setSingleStep(qCeil(control_.sidewaysStep()));
 }
 
 // The text area: the viewport less the margin on either side and above.
@@ -203,17 +184,14 @@ void SampleBox::updateViewport() {
 }
 
 void SampleBox::updateScrollBars() {
-  // Set from the view, they do not move it again.
-  const QSignalBlocker quietV(verticalScrollBar());
-  const QSignalBlocker quietH(horizontalScrollBar());
-  QScrollBar* vertical = verticalScrollBar();
-  vertical->setPageStep(int(control_.visibleLines()));
-  vertical->setRange(0, int(std::min<qsizetype>(INT_MAX, control_.lastFirstLine())));
-  vertical->setValue(int(control_.firstLine()));
-  QScrollBar* horizontal = horizontalScrollBar();
-  horizontal->setPageStep(std::max(1, viewport()->width() - 2 * kMargin));
-  horizontal->setRange(0, qCeil(std::min<qreal>(INT_MAX, control_.lastScrolledX())));
-  horizontal->setValue(qRound(control_.scrolledX()));
+  for (const bool sideways : {false, true}) {
+    QScrollBar* bar = sideways ? horizontalScrollBar() : verticalScrollBar();
+    const QSignalBlocker quiet(bar);  // set from the view, it does not move it again
+    const mwu::SampleControl::Bar shown = control_.bar(sideways);
+    bar->setPageStep(int(shown.page));
+    bar->setRange(0, int(std::min<long long>(INT_MAX, shown.last)));
+    bar->setValue(int(shown.value));
+  }
 }
 
 // Keyboard: Qt's standard keys decoded into the control's commands.
@@ -222,44 +200,37 @@ namespace {
 
 using Command = mwu::SampleControl::Command;
 
+// A move and its selecting key, or an edit (no selecting key).
 struct KeyCommand {
   QKeySequence::StandardKey key;
+  QKeySequence::StandardKey selecting;
   Command command;
-  bool extend;
 };
 
+constexpr auto kNone = QKeySequence::UnknownKey;
+
 constexpr KeyCommand kKeyCommands[] = {
-    {QKeySequence::MoveToNextChar, Command::NextChar, false},
-    {QKeySequence::SelectNextChar, Command::NextChar, true},
-    {QKeySequence::MoveToPreviousChar, Command::PreviousChar, false},
-    {QKeySequence::SelectPreviousChar, Command::PreviousChar, true},
-    {QKeySequence::MoveToNextWord, Command::NextWord, false},
-    {QKeySequence::SelectNextWord, Command::NextWord, true},
-    {QKeySequence::MoveToPreviousWord, Command::PreviousWord, false},
-    {QKeySequence::SelectPreviousWord, Command::PreviousWord, true},
-    {QKeySequence::MoveToNextLine, Command::NextLine, false},
-    {QKeySequence::SelectNextLine, Command::NextLine, true},
-    {QKeySequence::MoveToPreviousLine, Command::PreviousLine, false},
-    {QKeySequence::SelectPreviousLine, Command::PreviousLine, true},
-    {QKeySequence::MoveToNextPage, Command::NextPage, false},
-    {QKeySequence::SelectNextPage, Command::NextPage, true},
-    {QKeySequence::MoveToPreviousPage, Command::PreviousPage, false},
-    {QKeySequence::SelectPreviousPage, Command::PreviousPage, true},
-    {QKeySequence::MoveToStartOfLine, Command::LineStart, false},
-    {QKeySequence::SelectStartOfLine, Command::LineStart, true},
-    {QKeySequence::MoveToEndOfLine, Command::LineEnd, false},
-    {QKeySequence::SelectEndOfLine, Command::LineEnd, true},
-    {QKeySequence::MoveToStartOfDocument, Command::DocumentStart, false},
-    {QKeySequence::SelectStartOfDocument, Command::DocumentStart, true},
-    {QKeySequence::MoveToEndOfDocument, Command::DocumentEnd, false},
-    {QKeySequence::SelectEndOfDocument, Command::DocumentEnd, true},
-    {QKeySequence::SelectAll, Command::SelectAll, false},
-    {QKeySequence::Copy, Command::Copy, false},
-    {QKeySequence::Cut, Command::Cut, false},
-    {QKeySequence::Paste, Command::Paste, false},
-    {QKeySequence::Undo, Command::Undo, false},
-    {QKeySequence::DeleteStartOfWord, Command::DeleteWordBackward, false},
-    {QKeySequence::DeleteEndOfWord, Command::DeleteWordForward, false},
+    {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Command::NextChar},
+    {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Command::PreviousChar},
+    {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Command::NextWord},
+    {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Command::PreviousWord},
+    {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Command::NextLine},
+    {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Command::PreviousLine},
+    {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Command::NextPage},
+    {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Command::PreviousPage},
+    {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Command::LineStart},
+    {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Command::LineEnd},
+    {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+     Command::DocumentStart},
+    {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Command::DocumentEnd},
+    {QKeySequence::SelectAll, kNone, Command::SelectAll},
+    {QKeySequence::Copy, kNone, Command::Copy},
+    {QKeySequence::Cut, kNone, Command::Cut},
+    {QKeySequence::Paste, kNone, Command::Paste},
+    {QKeySequence::Undo, kNone, Command::Undo},
+    {QKeySequence::DeleteStartOfWord, kNone, Command::DeleteWordBackward},
+    {QKeySequence::DeleteEndOfWord, kNone, Command::DeleteWordForward},
+    {QKeySequence::Delete, kNone, Command::DeleteForward},
 };
 
 // Ctrl with a letter is a command, whatever text the platform gives the key;
@@ -277,14 +248,15 @@ bool isRedo(const QKeyEvent& key) {
                               Qt::MetaModifier)) == Qt::ControlModifier);
 }
 
-// The command a key gives, if any (typing aside).
-std::optional<std::pair<Command, bool>> CommandOf(const QKeyEvent& key) {
+}  // namespace
+
+std::optional<std::pair<Command, bool>> SampleBoxCommandOf(const QKeyEvent& key) {
   for (const KeyCommand& k : kKeyCommands) {
-    if (key.matches(k.key)) return std::pair{k.command, k.extend};
+    if (key.matches(k.key)) return std::pair{k.command, false};
+    if (k.selecting != kNone && key.matches(k.selecting)) return std::pair{k.command, true};
   }
   if (isRedo(key)) return std::pair{Command::Redo, false};
   if (key.key() == Qt::Key_Backspace) return std::pair{Command::Backspace, false};
-  if (key.matches(QKeySequence::Delete)) return std::pair{Command::DeleteForward, false};
   // Enter starts a line, with Ctrl or Shift as well.
   if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
     return std::pair{Command::NewLine, false};
@@ -292,37 +264,12 @@ std::optional<std::pair<Command, bool>> CommandOf(const QKeyEvent& key) {
   return std::nullopt;
 }
 
-// The key shown beside each menu entry.
-QKeySequence ShortcutOf(Command command) {
-  switch (command) {
-    case Command::Undo:
-      return QKeySequence::Undo;
-    case Command::Redo:
-      return QKeySequence::Redo;
-    case Command::Cut:
-      return QKeySequence::Cut;
-    case Command::Copy:
-      return QKeySequence::Copy;
-    case Command::Paste:
-      return QKeySequence::Paste;
-    case Command::DeleteSelection:
-      return QKeySequence::Delete;
-    case Command::SelectAll:
-      return QKeySequence::SelectAll;
-    default:
-      return {};
-  }
-}
-
-}  // namespace
-
 bool SampleBox::event(QEvent* event) {
   // Keys the box uses itself are not taken as window shortcuts.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-        key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) || isRedo(*key) ||
-        key->matches(QKeySequence::SelectAll) ||
+    const auto command = SampleBoxCommandOf(*key);
+    if ((command && command->first >= Command::SelectAll) ||
         (!key->text().isEmpty() && key->text().at(0).isPrint() && !isControlChord(*key))) {
       event->accept();
       return true;
@@ -332,7 +279,7 @@ bool SampleBox::event(QEvent* event) {
 }
 
 void SampleBox::keyPressEvent(QKeyEvent* event) {
-  if (const auto command = CommandOf(*event)) {
+  if (const auto command = SampleBoxCommandOf(*event)) {
     control_.run(command->first, command->second);
   } else if (const QString typed = event->text();
              !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
@@ -412,8 +359,10 @@ QMenu* SampleBox::createContextMenu() {
       continue;
     }
     const Command command = entry.command;
-    QAction* action = menu->addAction(tr(entry.label), ShortcutOf(command), this,
-                                      [this, command] { control_.run(command); });
+    QAction* action = menu->addAction(
+        tr(entry.label),
+        QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText), this,
+        [this, command] { control_.run(command); });
     action->setEnabled(entry.enabled);
   }
   return menu;
@@ -442,7 +391,6 @@ void SampleBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     updateMetrics();
     updateViewport();
-    control_.fontChanged();
   }
   QAbstractScrollArea::changeEvent(event);
 }

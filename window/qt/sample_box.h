@@ -4,11 +4,14 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
+#include <optional>
+#include <utility>
 
 #include "window/qt/sample_box_accessible.h"
 #include "window/sample_control.h"
 #include "window/sample_text.h"
 
+class QKeyEvent;
 class QMenu;
 
 // A box for a column of values, one value per line, that stays instant at a
@@ -94,7 +97,7 @@ class SampleBox : public QAbstractScrollArea,
   using Pos = mwu::SampleControl::Pos;
 
   // What the shared control asks of the widget.
-  double advance(Pos position, double x) override;
+  double measure(std::u16string_view characters) override;
   void scrolled() override;
   void edited() override;
   void cursorMoved(Pos cursor, Pos anchor) override;
@@ -114,14 +117,17 @@ class SampleBox : public QAbstractScrollArea,
   QMenu* createContextMenu();
 
   // Measuring does not change what the box shows.
-  mutable mwu::SampleControl control_{*this};
+  mutable mwu::SampleControl control_;
   int lineHeight_ = 1;
   int ascent_ = 1;
-  qreal asciiAdvance_[128] = {};
-  qreal tabStop_ = 80;  // as QPlainTextEdit sets tab stops
-  int busy_ = 0;        // steps that show the wait cursor
+  int busy_ = 0;  // steps that show the wait cursor
   QBasicTimer blink_;
   bool caretShown_ = true;
 };
+
+// The command a key gives a sample box, and whether it extends the
+// selection; none for typing and for keys the box leaves to the window.
+std::optional<std::pair<mwu::SampleControl::Command, bool>> SampleBoxCommandOf(
+    const QKeyEvent& key);
 
 #endif  // MWU_WINDOW_QT_SAMPLE_BOX_H

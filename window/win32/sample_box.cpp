@@ -7,11 +7,11 @@
 #include <cmath>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "window/sample_control.h"
 #include "window/sample_text.h"
+#include "window/win32/fonts.h"
 #include "window/win32/sample_box_accessible.h"
 #include "window/win32/text.h"
 #include "window/win32/wait_cursor.h"
@@ -65,9 +65,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   using Command = SampleControl::Command;
 
   // What the shared control asks of the box.
-  double advance(Pos position, double x) override {
-    return advanceOf(position, static_cast<int>(x));
-  }
+  double measure(std::u16string_view characters) override;
   void scrolled() override;
   void edited() override;
   void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override;
@@ -83,9 +81,12 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   [[nodiscard]] Pos changeTextLimit() const override { return kReadAloudChars; }
 
   // Measures
-  [[nodiscard]] int margin() const { return MulDiv(kMargin, static_cast<int>(dpi()), 96); }
-  [[nodiscard]] UINT dpi() const;
-  [[nodiscard]] int advanceOf(Pos position, int x) const;
+  [[nodiscard]] int margin() const {
+    return MulDiv(kMargin, static_cast<int>(WindowDpi(box_)), 96);
+  }
+  [[nodiscard]] HGDIOBJ font() const {
+    return font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT);
+  }
   [[nodiscard]] RECT textArea() const;
   [[nodiscard]] RECT onScreen(const SampleControl::Rect& r) const;
   void measureFont();
@@ -105,64 +106,40 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
 
   HWND box_;
   // Measuring does not change what the box shows.
-  mutable SampleControl control_{*this};
+  mutable SampleControl control_{*this, "Ctrl+Y"};
   HFONT font_ = nullptr;
   int lineHeight_ = 16;
   int ascent_ = 12;
   bool selecting_ = false;
   int busy_ = 0;  // steps that show the wait cursor
   HCURSOR cursorBeforeBusy_ = nullptr;
-  mutable std::vector<int> asciiAdvance_ = std::vector<int>(128, 0);
-  int tabStop_ = 32;
-  mutable std::unordered_map<char32_t, int> otherAdvance_;
   std::wstring name_;
   long long failedPasteLines_ = 0;  // of the last step that ran out of memory
   SampleBoxAccessibility accessibility_{this};
 };
 
-UINT SampleBox::dpi() const {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetDpiForWindow")));
-  return getDpi != nullptr ? getDpi(box_) : 96;
-}
-
 void SampleBox::measureFont() {
   HDC dc = GetDC(box_);
-  const HGDIOBJ old = SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const HGDIOBJ old = SelectObject(dc, font());
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
   ascent_ = metrics.tmAscent;
-  GetCharWidth32W(dc, 0, 127, asciiAdvance_.data());
-  // Tab stops every eight average characters, as in an edit box.
-  tabStop_ = std::max<int>(1, 8 * metrics.tmAveCharWidth);
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
-  otherAdvance_.clear();
+  updateViewport();
+  control_.fontChanged(8 * metrics.tmAveCharWidth);  // as an edit box sets tab stops
 }
 
-// The width of the character at `position`: a surrogate pair is measured
-// whole at its first half, and its second half is 0 wide.
-int SampleBox::advanceOf(Pos position, int x) const {
-  const std::u16string& text = model().text();
-  const char16_t c = text[static_cast<std::size_t>(position)];
-  if (c == u'\t') return TabAdvance(x, tabStop_);
-  if (c < 128) return asciiAdvance_[c];
-  if ((c & 0xFC00) == 0xDC00) return 0;
-  const bool pair = (c & 0xFC00) == 0xD800 && static_cast<std::size_t>(position) + 1 < text.size();
-  const char32_t key =
-      pair ? (char32_t(c) << 16) | text[static_cast<std::size_t>(position) + 1] : c;
-  const auto it = otherAdvance_.find(key);
-  if (it != otherAdvance_.end()) return it->second;
+double SampleBox::measure(std::u16string_view characters) {
   HDC dc = GetDC(box_);
-  const HGDIOBJ old = SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const HGDIOBJ old = SelectObject(dc, font());
   SIZE size{};
-  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()) + position, pair ? 2 : 1,
-                        &size);
+  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(characters.data()),
+                        static_cast<int>(characters.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
-  return otherAdvance_[key] = size.cx;
+  return size.cx;
 }
 
 RECT SampleBox::textArea() const {
@@ -193,24 +170,17 @@ void SampleBox::updateViewport() {
 }
 
 void SampleBox::updateScrollBars() {
-  const RECT area = textArea();
-  SCROLLINFO vertical{sizeof(vertical),
-                      SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
-                      0,
-                      static_cast<int>(model().lineCount()) - 1,
-                      static_cast<UINT>(control_.visibleLines()),
-                      static_cast<int>(control_.firstLine()),
-                      0};
-  SetScrollInfo(box_, SB_VERT, &vertical, TRUE);
-  const int width = std::max<int>(1, area.right - area.left);
-  SCROLLINFO horizontal{sizeof(horizontal),
-                        SIF_RANGE | SIF_PAGE | SIF_POS,
-                        0,
-                        static_cast<int>(control_.widestLine()) + 2,
-                        static_cast<UINT>(width),
-                        static_cast<int>(control_.scrolledX()),
-                        0};
-  SetScrollInfo(box_, SB_HORZ, &horizontal, TRUE);
+  for (const bool sideways : {false, true}) {
+    const SampleControl::Bar bar = control_.bar(sideways);
+    SCROLLINFO info{sizeof(info),
+                    SIF_RANGE | SIF_PAGE | SIF_POS | (sideways ? 0U : SIF_DISABLENOSCROLL),
+                    0,
+                    static_cast<int>(std::min<long long>(INT_MAX, bar.last + bar.page - 1)),
+                    static_cast<UINT>(bar.page),
+                    static_cast<int>(bar.value),
+                    0};
+    SetScrollInfo(box_, sideways ? SB_HORZ : SB_VERT, &info, TRUE);
+  }
 }
 
 void SampleBox::scrolled() {
@@ -294,60 +264,67 @@ void SampleBox::failed(long long pastedLines) {
                reinterpret_cast<LPARAM>(box_));
 }
 
-// The keys a box uses itself, decoded into the control's commands; others go
-// on to the window. Characters come as WM_CHAR.
+using Command = SampleControl::Command;
+
+// The keys a box uses itself, as an edit box has them; others go on to the
+// window. Characters, Enter and Backspace come as WM_CHAR.
+struct KeyCommand {
+  UINT key;
+  unsigned modifiers;  // exactly these; Shift as well extends a move
+  SampleControl::Command command;
+};
+
+constexpr KeyCommand kKeyCommands[] = {
+    {VK_LEFT, 0, Command::PreviousChar},
+    {VK_LEFT, kCtrl, Command::PreviousWord},
+    {VK_RIGHT, 0, Command::NextChar},
+    {VK_RIGHT, kCtrl, Command::NextWord},
+    {VK_UP, 0, Command::PreviousLine},
+    {VK_DOWN, 0, Command::NextLine},
+    {VK_PRIOR, 0, Command::PreviousPage},
+    {VK_NEXT, 0, Command::NextPage},
+    {VK_HOME, 0, Command::LineStart},
+    {VK_HOME, kCtrl, Command::DocumentStart},
+    {VK_END, 0, Command::LineEnd},
+    {VK_END, kCtrl, Command::DocumentEnd},
+    {VK_DELETE, 0, Command::DeleteForward},
+    {VK_DELETE, kCtrl, Command::DeleteWordForward},
+    {VK_DELETE, kShift, Command::Cut},
+    {VK_BACK, kCtrl, Command::DeleteWordBackward},
+    {VK_BACK, kAlt, Command::Undo},
+    {VK_INSERT, kCtrl, Command::Copy},
+    {VK_INSERT, kShift, Command::Paste},
+    {'A', kCtrl, Command::SelectAll},
+    {'C', kCtrl, Command::Copy},
+    {'X', kCtrl, Command::Cut},
+    {'V', kCtrl, Command::Paste},
+    {'Z', kCtrl, Command::Undo},
+    {'Z', kCtrl | kShift, Command::Redo},  // as on Linux
+    {'Y', kCtrl, Command::Redo},
+};
+
+}  // namespace
+
+std::optional<std::pair<Command, bool>> SampleBoxCommandOf(UINT key, unsigned modifiers) {
+  for (const KeyCommand& k : kKeyCommands) {
+    if (k.key != key) continue;
+    if (modifiers == k.modifiers) return std::pair{k.command, false};
+    if (k.command < Command::Backspace && modifiers == (k.modifiers | kShift)) {
+      return std::pair{k.command, true};
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 bool SampleBox::onKeyDown(UINT key) {
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  const bool control = GetKeyState(VK_CONTROL) < 0;
-  auto run = [&](Command command, bool extend = false) {
-    control_.run(command, extend);
-    return true;
-  };
-  switch (key) {
-    case VK_LEFT:
-      return run(control ? Command::PreviousWord : Command::PreviousChar, shift);
-    case VK_RIGHT:
-      return run(control ? Command::NextWord : Command::NextChar, shift);
-    case VK_UP:
-      return run(Command::PreviousLine, shift);
-    case VK_DOWN:
-      return run(Command::NextLine, shift);
-    case VK_PRIOR:
-      return run(Command::PreviousPage, shift);
-    case VK_NEXT:
-      return run(Command::NextPage, shift);
-    case VK_HOME:
-      return run(control ? Command::DocumentStart : Command::LineStart, shift);
-    case VK_END:
-      return run(control ? Command::DocumentEnd : Command::LineEnd, shift);
-    case VK_DELETE:
-      if (shift) return run(Command::Cut);
-      return run(control ? Command::DeleteWordForward : Command::DeleteForward);
-    case VK_BACK:
-      return control && run(Command::DeleteWordBackward);  // else a character, on WM_CHAR
-    case VK_INSERT:
-      if (control) return run(Command::Copy);
-      return shift && run(Command::Paste);
-    default:
-      break;
-  }
-  if (!control) return false;
-  switch (key) {
-    case 'A':
-      return run(Command::SelectAll);
-    case 'C':
-      return run(Command::Copy);
-    case 'X':
-      return run(Command::Cut);
-    case 'V':
-      return run(Command::Paste);
-    case 'Z':  // Ctrl+Shift+Z redoes, as on Linux
-      return run(shift ? Command::Redo : Command::Undo);
-    case 'Y':
-      return run(Command::Redo);
-    default:
-      return false;
-  }
+  const unsigned modifiers = (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) |
+                             (GetKeyState(VK_CONTROL) < 0 ? kCtrl : 0) |
+                             (GetKeyState(VK_MENU) < 0 ? kAlt : 0);
+  const auto command = SampleBoxCommandOf(key, modifiers);
+  if (command) control_.run(command->first, command->second);
+  return command.has_value();
 }
 
 void SampleBox::onChar(wchar_t c) {
@@ -361,29 +338,6 @@ void SampleBox::onChar(wchar_t c) {
   }
 }
 
-// The key shown beside each entry of the box's menu.
-const wchar_t* ShortcutOf(SampleControl::Command command) {
-  using Command = SampleControl::Command;
-  switch (command) {
-    case Command::Undo:
-      return L"Ctrl+Z";
-    case Command::Redo:
-      return L"Ctrl+Y";
-    case Command::Cut:
-      return L"Ctrl+X";
-    case Command::Copy:
-      return L"Ctrl+C";
-    case Command::Paste:
-      return L"Ctrl+V";
-    case Command::DeleteSelection:
-      return L"Del";
-    case Command::SelectAll:
-      return L"Ctrl+A";
-    default:
-      return L"";
-  }
-}
-
 void SampleBox::contextMenu(POINT at) {
   const std::vector<SampleControl::MenuEntry> entries = control_.menu();
   HMENU menu = CreatePopupMenu();
@@ -391,7 +345,7 @@ void SampleBox::contextMenu(POINT at) {
     if (entry.label == nullptr) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     } else {
-      const std::wstring text = Widen(entry.label) + L"\t" + ShortcutOf(entry.command);
+      const std::wstring text = Widen(entry.label) + L"\t" + Widen(entry.shortcut);
       AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), id, text.c_str());
     }
     ++id;
@@ -413,7 +367,7 @@ void SampleBox::paint() {
   RECT client;
   GetClientRect(box_, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-  const HGDIOBJ old = SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  const HGDIOBJ old = SelectObject(dc, font());
   const RECT area = textArea();
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
@@ -426,7 +380,7 @@ void SampleBox::paint() {
     shown.assign(Chars(model().text()) + run.from, static_cast<std::size_t>(run.to - run.from));
     int at = static_cast<int>(control_.xAt(run.from));
     for (Pos p = run.from; p < run.to; ++p) {
-      widths.push_back(advanceOf(p, at));
+      widths.push_back(static_cast<int>(std::lround(control_.advance(p, at))));
       at += widths.back();
     }
     std::replace(shown.begin(), shown.end(), L'\t', L' ');
@@ -456,8 +410,6 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       measureFont();
-      updateViewport();
-      control_.fontChanged();
       return 0;
     case WM_GETDLGCODE: {
       // Everything but Tab, which moves the focus on.
@@ -470,8 +422,6 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
       measureFont();
-      updateViewport();
-      control_.fontChanged();
       if (LOWORD(lParam) != 0) InvalidateRect(box_, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
@@ -483,7 +433,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(model().size() + model().lineCount() - 1);
+      return static_cast<LRESULT>(model().sizeWithCrLf());
     case WM_GETTEXT: {
       if (wParam == 0) return 0;
       const std::wstring text = WithCrLf(model().text());
@@ -513,25 +463,15 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return model().canUndo() ? TRUE : FALSE;
     case EM_SETSEL: {
       // Positions count CR LF as two, as an edit box does.
-      auto toPos = [this](LPARAM crlf) {
-        if (crlf < 0) return model().size();
-        Pos line = 0;
-        Pos p = 0;
-        for (Pos left = crlf; line < model().lineCount(); ++line) {
-          const Pos length = model().lineEnd(line) - model().lineStart(line);
-          if (left <= length) return model().lineStart(line) + left;
-          left -= length + 2;
-          p = model().lineEnd(line);
-        }
-        return p;
+      auto toPos = [this](long long crlf) {
+        return crlf < 0 ? model().size() : model().fromCrLf(crlf);
       };
-      select(toPos(static_cast<LPARAM>(static_cast<int>(wParam))), toPos(lParam));
+      select(toPos(static_cast<int>(wParam)), toPos(static_cast<int>(lParam)));
       return 0;
     }
     case EM_GETSEL: {
-      auto toCrLf = [this](Pos p) { return static_cast<DWORD>(p + model().lineOf(p)); };
-      const DWORD start = toCrLf(model().selectionStart());
-      const DWORD end = toCrLf(model().selectionEnd());
+      const auto start = static_cast<DWORD>(model().withCrLf(model().selectionStart()));
+      const auto end = static_cast<DWORD>(model().withCrLf(model().selectionEnd()));
       if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
       return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
@@ -539,13 +479,8 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETLIMITTEXT:
       return 0;  // no limit to begin with
     case WM_KEYDOWN:
-      if (onKeyDown(static_cast<UINT>(wParam))) return 0;
-      break;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_BACK) {  // Alt+Backspace undoes, as in an edit box
-        control_.run(Command::Undo);
-        return 0;
-      }
+      if (onKeyDown(static_cast<UINT>(wParam))) return 0;
       break;
     case WM_SYSCHAR:
       if (wParam == L'\b') return 0;  // Alt+Backspace's character: no beep
@@ -583,46 +518,25 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: {
-      const bool vertical = message == WM_VSCROLL;
-      SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
-      GetScrollInfo(box_, vertical ? SB_VERT : SB_HORZ, &info);
-      const int step = vertical ? 1 : asciiAdvance_['0'] * 4;
-      int to = info.nPos;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-          to -= step;
-          break;
-        case SB_LINEDOWN:
-          to += step;
-          break;
-        case SB_PAGEUP:
-          to -= static_cast<int>(info.nPage);
-          break;
-        case SB_PAGEDOWN:
-          to += static_cast<int>(info.nPage);
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          to = info.nTrackPos;
-          break;
-        case SB_TOP:
-          to = info.nMin;
-          break;
-        case SB_BOTTOM:
-          to = info.nMax;
-          break;
-        default:
-          break;
-      }
-      if (vertical) {
-        scrollTo(to, control_.scrolledX());
-      } else {
-        scrollTo(control_.firstLine(), to);
+      using Scroll = SampleControl::Scroll;
+      const bool sideways = message == WM_HSCROLL;
+      const WORD code = LOWORD(wParam);
+      if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        SCROLLINFO info{sizeof(info), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(box_, sideways ? SB_HORZ : SB_VERT, &info);
+        scrollTo(sideways ? control_.firstLine() : info.nTrackPos,
+                 sideways ? info.nTrackPos : control_.scrolledX());
+      } else if (code <= SB_PAGEDOWN || code == SB_TOP || code == SB_BOTTOM) {
+        constexpr Scroll kSteps[] = {Scroll::LineBack,    Scroll::LineForward, Scroll::PageBack,
+                                     Scroll::PageForward, Scroll::Start,       Scroll::Start,
+                                     Scroll::Start,       Scroll::End};
+        control_.scroll(sideways, kSteps[code]);
       }
       return 0;
     }
     case WM_SETFOCUS:
-      CreateCaret(box_, nullptr, std::max(1, MulDiv(1, static_cast<int>(dpi()), 96)), lineHeight_);
+      CreateCaret(box_, nullptr, std::max(1, MulDiv(1, static_cast<int>(WindowDpi(box_)), 96)),
+                  lineHeight_);
       placeCaret();
       ShowCaret(box_);
       InvalidateRect(box_, nullptr, FALSE);

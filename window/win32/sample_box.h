@@ -5,8 +5,11 @@
 // The other Windows headers need <windows.h> first.
 #include <uiautomationcore.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "window/sample_control.h"
 #include "window/sample_text.h"
 
 namespace mwu::win32 {
@@ -28,6 +31,12 @@ namespace mwu::win32 {
 // replaced column) is kept as the only step before it, so memory holds no
 // more than the column and the one it replaced.
 inline constexpr wchar_t kSampleBoxClass[] = L"MwuSampleBox";
+
+// The command a key gives a box, with these modifiers held, and whether it
+// extends the selection; none for keys the box leaves to the window.
+inline constexpr unsigned kShift = 1, kCtrl = 2, kAlt = 4;
+std::optional<std::pair<SampleControl::Command, bool>> SampleBoxCommandOf(UINT key,
+                                                                          unsigned modifiers);
 
 // Registers the class (once per process).
 bool RegisterSampleBox(HINSTANCE instance);
