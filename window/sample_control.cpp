@@ -189,25 +189,33 @@ std::vector<SampleControl::Run> SampleControl::runs(bool selection) {
   const Pos last = std::min<Pos>(text_.lineCount() - 1, firstLine_ + visibleLines());
   const Pos selFrom = text_.selectionStart();
   const Pos selTo = text_.selectionEnd();
+  const std::u16string& all = text_.text();
   for (Pos line = firstLine_; line <= last; ++line) {
-    Run run{};
-    run.line = line;
-    run.top = static_cast<double>(line - firstLine_) * lineHeight_;
+    Run run{line, static_cast<double>(line - firstLine_) * lineHeight_, false, 0, 0, {}};
     const Pos start = text_.lineStart(line);
     const Pos end = text_.lineEnd(line);
-    run.from = positionAtX(line, scrolledX_);
-    if (run.from > start) run.from = text_.previousPosition(run.from);
-    run.x = xAt(run.from) - scrolledX_;
-    run.to = std::min(end, text_.nextPosition(positionAtX(line, scrolledX_ + width_)));
-    const Pos a = std::max(selFrom, start);
-    const Pos b = std::min(selTo, end);
+    Pos from = positionAtX(line, scrolledX_);
+    if (from > start) from = text_.previousPosition(from);
+    const Pos to = std::min(end, text_.nextPosition(positionAtX(line, scrolledX_ + width_)));
     const bool breakSelected = selFrom <= end && selTo > end;  // the line break itself
-    if (selection && (a < b || breakSelected)) {
-      run.bandLeft = xAt(std::max(a, run.from)) - scrolledX_;
-      run.bandRight = xAt(std::max(b, run.from)) - scrolledX_ + (breakSelected ? 4 : 0);
+    if (selection && (std::max(selFrom, start) < std::min(selTo, end) || breakSelected)) {
+      run.bandLeft = xAt(std::max({selFrom, start, from})) - scrolledX_;
+      run.bandRight =
+          xAt(std::max(std::min(selTo, end), from)) - scrolledX_ + (breakSelected ? 4 : 0);
       run.band = run.bandRight > run.bandLeft;
     }
-    runs.push_back(run);
+    const Pos a = std::clamp(selFrom, from, to);
+    const Pos b = std::clamp(selTo, from, to);
+    const Pos bounds[] = {from, run.band ? a : from, run.band ? b : from, to};
+    for (int part = 0; part < 3; ++part) {
+      for (Pos p = bounds[part]; p < bounds[part + 1];) {
+        Pos q = p;
+        while (q < bounds[part + 1] && all[static_cast<std::size_t>(q)] != u'\t') ++q;
+        if (q > p) run.pieces.push_back({p, q, xAt(p) - scrolledX_, part == 1});
+        p = q + 1;  // past the tab
+      }
+    }
+    runs.push_back(std::move(run));
   }
   return runs;
 }

@@ -69,7 +69,7 @@ class SampleControl {
     // A step could not get the memory it needed; the text is as it was.
     // `pastedLines` as for paste's count, 0 for another edit.
     virtual void ranOutOfMemory(long long pastedLines) = 0;
-    // A long step begins or ends: the wait cursor.
+    // A long step begins or ends (one at a time): the wait cursor.
     virtual void busy(bool on) = 0;
     virtual void copyToClipboard(std::u16string_view text) = 0;
     [[nodiscard]] virtual bool clipboardHasText() const = 0;
@@ -160,15 +160,22 @@ class SampleControl {
   // From the start of the first line in view to the end of the last.
   [[nodiscard]] SampleText::Range visibleRange() const;
 
-  // What to paint: per line in view, the characters from just left of the
-  // view to just right of it, drawn from x, and the selection's band on the
-  // line (its line break drawn 4 pixels wide), if any and if `selection`
-  // shows.
+  // What to paint: per line in view, the selection's band on it (its line
+  // break drawn 4 pixels wide), if any and if `selection` shows, and the
+  // pieces of text from just left of the view to just right of it, each
+  // drawn from its x: a piece ends at a tab (a gap) and where the selection
+  // begins or ends.
+  struct Piece {
+    Pos from, to;
+    double x;
+    bool selected;
+  };
   struct Run {
-    Pos line, from, to;
-    double x, top;
+    Pos line;
+    double top;
     bool band;
     double bandLeft, bandRight;
+    std::vector<Piece> pieces;
   };
   [[nodiscard]] std::vector<Run> runs(bool selection);
 

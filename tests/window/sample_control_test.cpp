@@ -301,24 +301,38 @@ TEST(SampleControl, ScrollBars) {
   EXPECT_EQ(std::make_tuple(across.last, across.page, across.value), std::make_tuple(102, 100, 0));
 }
 
+// Each line in view as pieces: "12|345", "6|78" (the selection "345\n6"
+// makes the breaks) and "9\t0" (the tab a gap to 40).
 TEST(SampleControl, RunsToPaint) {
   FakeWidget widget;
   SampleControl& control = widget.control;
   control.setViewport(100, 20, 10);
-  control.setText(u"12345\n678\n9");
+  control.setText(u"12345\n678\n9\t0");
   control.select(2, 7);  // "345\n6"
+  auto piecesOf = [](const SampleControl::Run& run) {
+    std::string shown;
+    for (const SampleControl::Piece& p : run.pieces) {
+      shown += std::to_string(p.from) + "-" + std::to_string(p.to) + "@" +
+               std::to_string(static_cast<int>(p.x)) + (p.selected ? "* " : " ");
+    }
+    return shown;
+  };
   const auto runs = control.runs(true);
   ASSERT_EQ(runs.size(), 3u);  // two lines in view, and the one partly in view
-  EXPECT_EQ(runs[0].from, 0);
-  EXPECT_EQ(runs[0].to, 5);
+  EXPECT_EQ(piecesOf(runs[0]), "0-2@0 2-5@20* ");
   EXPECT_TRUE(runs[0].band);
   EXPECT_EQ(runs[0].bandLeft, 20);
   EXPECT_EQ(runs[0].bandRight, 50 + 4);  // the line break is selected
+  EXPECT_EQ(piecesOf(runs[1]), "6-7@0* 7-9@10 ");
   EXPECT_EQ(runs[1].top, 10);
   EXPECT_EQ(runs[1].bandLeft, 0);
   EXPECT_EQ(runs[1].bandRight, 10);
+  EXPECT_EQ(piecesOf(runs[2]), "10-11@0 12-13@40 ");
   EXPECT_FALSE(runs[2].band);
-  for (const auto& run : control.runs(false)) EXPECT_FALSE(run.band);
+  for (const auto& run : control.runs(false)) {
+    EXPECT_FALSE(run.band);
+    for (const auto& piece : run.pieces) EXPECT_FALSE(piece.selected);
+  }
 }
 
 TEST(SampleControl, MenuHasEveryEditWithWhatIsPossibleNow) {

@@ -69,8 +69,6 @@ QString SampleBox::text() const { return ToQString(model().text()); }
 
 void SampleBox::setText(const QString& text) { control_.setText(View(text)); }
 
-void SampleBox::clear() { setText({}); }
-
 QString SampleBox::selectedText() const { return ToQString(model().selectedText()); }
 
 void SampleBox::replace(qsizetype start, qsizetype end, const QString& text) {
@@ -78,13 +76,6 @@ void SampleBox::replace(qsizetype start, qsizetype end, const QString& text) {
 }
 
 void SampleBox::select(qsizetype anchor, qsizetype cursor) { control_.select(anchor, cursor); }
-
-void SampleBox::undo() { control_.run(Command::Undo); }
-void SampleBox::redo() { control_.run(Command::Redo); }
-void SampleBox::selectAll() { control_.run(Command::SelectAll); }
-void SampleBox::copy() const { control_.run(Command::Copy); }
-void SampleBox::cut() { control_.run(Command::Cut); }
-void SampleBox::paste() { control_.run(Command::Paste); }
 
 // What the shared control asks of the box.
 
@@ -105,8 +96,11 @@ void SampleBox::cursorMoved(Pos cursor, Pos anchor) {
 void SampleBox::ranOutOfMemory(long long pastedLines) { emit outOfMemory(qsizetype(pastedLines)); }
 
 void SampleBox::busy(bool on) {
-  if (on && busy_++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  if (!on && --busy_ == 0) QGuiApplication::restoreOverrideCursor();
+  if (on) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
 }
 
 void SampleBox::copyToClipboard(std::u16string_view text) {
@@ -314,10 +308,7 @@ QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
                                        0, INT_MAX));
     case Qt::ImSurroundingText: {
       const qsizetype line = text.lineOf(text.cursor());
-      return ToQString(
-          std::u16string_view(text.text())
-              .substr(static_cast<std::size_t>(text.lineStart(line)),
-                      static_cast<std::size_t>(text.lineEnd(line) - text.lineStart(line))));
+      return ToQString(text.textOf({text.lineStart(line), text.lineEnd(line)}));
     }
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
@@ -425,31 +416,16 @@ void SampleBox::paintEvent(QPaintEvent* /*event*/) {
   const QPalette& colours = palette();
   const std::u16string_view all(model().text());
   for (const mwu::SampleControl::Run& run : control_.runs(true)) {
-    // The run's characters in pieces between tabs, each where it stands: a
-    // tab is a gap to the next tab stop.
-    auto draw = [&](const QColor& colour) {
-      painter.setPen(colour);
-      const double left = control_.xAt(run.from) - run.x;
-      for (qsizetype from = run.from; from < run.to;) {
-        qsizetype to = from;
-        while (to < run.to && all[static_cast<std::size_t>(to)] != u'\t') ++to;
-        if (to > from) {
-          const QPointF origin(kMargin + control_.xAt(from) - left, kMargin + run.top + ascent_);
-          painter.drawText(origin, ToQString(all.substr(static_cast<std::size_t>(from),
-                                                        static_cast<std::size_t>(to - from))));
-        }
-        from = to + 1;
-      }
-    };
-    draw(colours.color(QPalette::Text));
     if (run.band) {
-      const QRectF band(kMargin + run.bandLeft, kMargin + run.top, run.bandRight - run.bandLeft,
-                        lineHeight_);
-      painter.fillRect(band, colours.color(QPalette::Highlight));
-      painter.save();
-      painter.setClipRect(band);
-      draw(colours.color(QPalette::HighlightedText));
-      painter.restore();
+      painter.fillRect(QRectF(kMargin + run.bandLeft, kMargin + run.top,
+                              run.bandRight - run.bandLeft, lineHeight_),
+                       colours.color(QPalette::Highlight));
+    }
+    for (const mwu::SampleControl::Piece& piece : run.pieces) {
+      painter.setPen(colours.color(piece.selected ? QPalette::HighlightedText : QPalette::Text));
+      painter.drawText(QPointF(kMargin + piece.x, kMargin + run.top + ascent_),
+                       ToQString(all.substr(static_cast<std::size_t>(piece.from),
+                                            static_cast<std::size_t>(piece.to - piece.from))));
     }
   }
   if (hasFocus() && caretShown_) painter.fillRect(cursorRect(), colours.color(QPalette::Text));

@@ -40,6 +40,7 @@ class SampleBox : public QAbstractScrollArea,
   [[nodiscard]] QString text() const;
   // Replaces the whole text; the undo history starts afresh.
   void setText(const QString& text);
+  void clear() { setText({}); }
   [[nodiscard]] qsizetype lineCount() const { return model().lineCount(); }
   [[nodiscard]] qsizetype cursorPosition() const { return model().cursor(); }
   [[nodiscard]] QString selectedText() const;
@@ -59,15 +60,6 @@ class SampleBox : public QAbstractScrollArea,
   [[nodiscard]] qsizetype positionAt(QPoint point) const override;
   // Scrolls so that `position` is in view, without moving the cursor.
   void ensureVisible(qsizetype position) override;
-
- public slots:
-  void clear();
-  void selectAll();
-  void copy() const;
-  void cut();
-  void paste();
-  void undo();
-  void redo();
 
  signals:
   void textChanged();
@@ -120,7 +112,6 @@ class SampleBox : public QAbstractScrollArea,
   mutable mwu::SampleControl control_;
   int lineHeight_ = 1;
   int ascent_ = 1;
-  int busy_ = 0;  // steps that show the wait cursor
   QBasicTimer blink_;
   bool caretShown_ = true;
 };

@@ -111,7 +111,6 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   int lineHeight_ = 16;
   int ascent_ = 12;
   bool selecting_ = false;
-  int busy_ = 0;  // steps that show the wait cursor
   HCURSOR cursorBeforeBusy_ = nullptr;
   std::wstring name_;
   long long failedPasteLines_ = 0;  // of the last step that ran out of memory
@@ -239,8 +238,11 @@ void SampleBox::edited() {
 }
 
 void SampleBox::busy(bool on) {
-  if (on && busy_++ == 0) cursorBeforeBusy_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  if (!on && --busy_ == 0) SetCursor(cursorBeforeBusy_);
+  if (on) {
+    cursorBeforeBusy_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  } else {
+    SetCursor(cursorBeforeBusy_);
+  }
 }
 
 void SampleBox::pasteFromClipboard() {
@@ -372,34 +374,26 @@ void SampleBox::paint() {
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
   std::vector<int> widths;
-  std::wstring shown;
   // The selection shows only while the box has the focus, as in an edit box.
   for (const SampleControl::Run& run : control_.runs(GetFocus() == box_)) {
-    // Each character's own width; a tab is a gap to the next tab stop.
-    widths.clear();
-    shown.assign(Chars(model().text()) + run.from, static_cast<std::size_t>(run.to - run.from));
-    int at = static_cast<int>(control_.xAt(run.from));
-    for (Pos p = run.from; p < run.to; ++p) {
-      widths.push_back(static_cast<int>(std::lround(control_.advance(p, at))));
-      at += widths.back();
-    }
-    std::replace(shown.begin(), shown.end(), L'\t', L' ');
-    const int x = area.left + static_cast<int>(std::lround(run.x));
     const int top = area.top + static_cast<int>(std::lround(run.top));
-    auto draw = [&](COLORREF colour) {
-      SetTextColor(dc, colour);
-      ExtTextOutW(dc, x, top, 0, nullptr, shown.c_str(), static_cast<UINT>(shown.size()),
-                  widths.data());
-    };
-    draw(GetSysColor(COLOR_WINDOWTEXT));
     if (run.band) {
-      RECT band{area.left + static_cast<int>(std::lround(run.bandLeft)), top,
-                area.left + static_cast<int>(std::lround(run.bandRight)), top + lineHeight_};
+      const RECT band{area.left + static_cast<int>(std::lround(run.bandLeft)), top,
+                      area.left + static_cast<int>(std::lround(run.bandRight)), top + lineHeight_};
       FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-      SaveDC(dc);
-      IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
-      draw(GetSysColor(COLOR_HIGHLIGHTTEXT));
-      RestoreDC(dc, -1);
+    }
+    for (const SampleControl::Piece& piece : run.pieces) {
+      // Each character at the width the control measured.
+      widths.clear();
+      double at = control_.scrolledX() + piece.x;
+      for (Pos p = piece.from; p < piece.to; ++p) {
+        widths.push_back(static_cast<int>(std::lround(control_.advance(p, at))));
+        at += widths.back();
+      }
+      SetTextColor(dc, GetSysColor(piece.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      ExtTextOutW(dc, area.left + static_cast<int>(std::lround(piece.x)), top, 0, nullptr,
+                  Chars(model().text()) + piece.from, static_cast<UINT>(widths.size()),
+                  widths.data());
     }
   }
   SelectObject(dc, old);
@@ -444,20 +438,16 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(n);
     }
     case WM_PASTE:
-      control_.run(Command::Paste);
-      return 0;
     case WM_COPY:
-      control_.run(Command::Copy);
-      return 0;
     case WM_CUT:
-      control_.run(Command::Cut);
-      return 0;
     case WM_CLEAR:
-      control_.run(Command::DeleteSelection);
-      return 0;
     case WM_UNDO:
     case EM_UNDO:
-      control_.run(Command::Undo);
+      control_.run(message == WM_PASTE   ? Command::Paste
+                   : message == WM_COPY  ? Command::Copy
+                   : message == WM_CUT   ? Command::Cut
+                   : message == WM_CLEAR ? Command::DeleteSelection
+                                         : Command::Undo);
       return TRUE;
     case EM_CANUNDO:
       return model().canUndo() ? TRUE : FALSE;
@@ -586,10 +576,6 @@ LRESULT CALLBACK SampleBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
 }
-
-}  // namespace
-
-namespace {
 
 SampleBox* FromWindow(HWND box) {
   wchar_t className[32] = {};
