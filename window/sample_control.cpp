@@ -260,6 +260,21 @@ void SampleControl::type(std::u16string_view typed) {
        [&] { text_.insert(typed, SampleText::Merge::Typing); });
 }
 
+bool SampleControl::typeKey(std::u16string_view typed) {
+  if (typed == u"\r" || typed == u"\n") {
+    run(Command::NewLine);
+  } else if (typed == u"\b") {
+    run(Command::Backspace);
+  } else if (!typed.empty() && std::none_of(typed.begin(), typed.end(), [](char16_t c) {
+               return c < 0x20 || (c >= 0x7F && c < 0xA0);
+             })) {
+    type(typed);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 long long SampleControl::paste(std::u16string_view pasted) {
   const long long lines = LinesOf(pasted);
   if (pasted.empty()) return 0;

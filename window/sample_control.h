@@ -96,6 +96,10 @@ class SampleControl {
   // Typed characters replace the selection; typing runs merge into one undo
   // step.
   void type(std::u16string_view typed);
+  // What a key typed: CR or LF (Enter) starts a line, BS is Backspace,
+  // other control characters belong to keys, not text, and the rest is
+  // typed. False when nothing of it was taken.
+  bool typeKey(std::u16string_view typed);
   // Pasted text replaces the selection; returns the lines pasted (0 for no
   // text; a last line without a line break counts).
   long long paste(std::u16string_view pasted);

@@ -75,8 +75,6 @@ void SampleBox::replace(qsizetype start, qsizetype end, const QString& text) {
   control_.replace(start, end, View(text));
 }
 
-void SampleBox::select(qsizetype anchor, qsizetype cursor) { control_.select(anchor, cursor); }
-
 // What the shared control asks of the box.
 
 void SampleBox::edited() {
@@ -97,9 +95,9 @@ void SampleBox::ranOutOfMemory(long long pastedLines) { emit outOfMemory(qsizety
 
 void SampleBox::busy(bool on) {
   if (on) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    wait_.emplace();
   } else {
-    QGuiApplication::restoreOverrideCursor();
+    wait_.reset();
   }
 }
 
@@ -153,8 +151,6 @@ QRect SampleBox::characterRect(qsizetype position) const {
   return {kMargin + left, kMargin + qRound(r.top), std::max(1, qRound(r.left + r.width) - left),
           qRound(r.height)};
 }
-
-void SampleBox::ensureVisible(qsizetype position) { control_.ensureVisible(position); }
 
 QRect SampleBox::cursorRect() const {
   const mwu::SampleControl::Rect r = control_.caretRect(model().cursor());
@@ -275,12 +271,7 @@ bool SampleBox::event(QEvent* event) {
 void SampleBox::keyPressEvent(QKeyEvent* event) {
   if (const auto command = SampleBoxCommandOf(*event)) {
     control_.run(command->first, command->second);
-  } else if (const QString typed = event->text();
-             !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) {
-               return c.isPrint() || c.isSurrogate();
-             })) {
-    control_.type(View(typed));
-  } else {
+  } else if (const QString typed = event->text(); !control_.typeKey(View(typed))) {
     event->ignore();
   }
 }
@@ -294,6 +285,7 @@ void SampleBox::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
   const mwu::SampleText& text = model();
+  const qsizetype line = text.lineOf(text.cursor());
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -302,14 +294,11 @@ QVariant SampleBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
-      return int(text.cursor() - text.lineStart(text.lineOf(text.cursor())));
+      return int(text.cursor() - text.lineStart(line));
     case Qt::ImAnchorPosition:
-      return int(std::clamp<qsizetype>(text.anchor() - text.lineStart(text.lineOf(text.cursor())),
-                                       0, INT_MAX));
-    case Qt::ImSurroundingText: {
-      const qsizetype line = text.lineOf(text.cursor());
+      return int(std::clamp<qsizetype>(text.anchor() - text.lineStart(line), 0, INT_MAX));
+    case Qt::ImSurroundingText:
       return ToQString(text.textOf({text.lineStart(line), text.lineEnd(line)}));
-    }
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }
@@ -334,29 +323,23 @@ void SampleBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SampleBox::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = createContextMenu();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  // From the keyboard (the Menu key, Shift+F10): below the caret.
-  menu->popup(event->reason() == QContextMenuEvent::Keyboard
-                  ? viewport()->mapToGlobal(cursorRect().bottomLeft())
-                  : event->globalPos());
-}
-
-QMenu* SampleBox::createContextMenu() {
   auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const mwu::SampleControl::MenuEntry& entry : control_.menu()) {
     if (entry.label == nullptr) {
       menu->addSeparator();
       continue;
     }
     const Command command = entry.command;
-    QAction* action = menu->addAction(
-        tr(entry.label),
-        QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText), this,
-        [this, command] { control_.run(command); });
-    action->setEnabled(entry.enabled);
+    menu->addAction(tr(entry.label),
+                    QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText),
+                    this, [this, command] { control_.run(command); })
+        ->setEnabled(entry.enabled);
   }
-  return menu;
+  // From the keyboard (the Menu key, Shift+F10): below the caret.
+  menu->popup(event->reason() == QContextMenuEvent::Keyboard
+                  ? viewport()->mapToGlobal(cursorRect().bottomLeft())
+                  : event->globalPos());
 }
 
 // Focus, size, font, caret

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "window/qt/sample_box_accessible.h"
+#include "window/qt/wait_cursor.h"
 #include "window/sample_control.h"
 #include "window/sample_text.h"
 
 class QKeyEvent;
-class QMenu;
 
 // A box for a column of values, one value per line, that stays instant at a
 // million lines: the text is a SampleText, one string with an index of where
@@ -52,14 +52,14 @@ class SampleBox : public QAbstractScrollArea,
   // undoable edit, and leaves the cursor after it.
   void replace(qsizetype start, qsizetype end, const QString& text) override;
   // Selects from `anchor` to `cursor` (none when they are equal).
-  void select(qsizetype anchor, qsizetype cursor) override;
+  void select(qsizetype anchor, qsizetype cursor) override { control_.select(anchor, cursor); }
   // The character cell at `position` and the position nearest to `point`,
   // in the viewport's coordinates.
   [[nodiscard]] QWidget* textArea() const override { return viewport(); }
   [[nodiscard]] QRect characterRect(qsizetype position) const override;
   [[nodiscard]] qsizetype positionAt(QPoint point) const override;
   // Scrolls so that `position` is in view, without moving the cursor.
-  void ensureVisible(qsizetype position) override;
+  void ensureVisible(qsizetype position) override { control_.ensureVisible(position); }
 
  signals:
   void textChanged();
@@ -106,12 +106,12 @@ class SampleBox : public QAbstractScrollArea,
   void updateViewport();
   void updateScrollBars();
   void restartBlink();
-  QMenu* createContextMenu();
 
   // Measuring does not change what the box shows.
   mutable mwu::SampleControl control_;
   int lineHeight_ = 1;
   int ascent_ = 1;
+  std::optional<WaitCursor> wait_;  // while a long step runs
   QBasicTimer blink_;
   bool caretShown_ = true;
 };

@@ -29,7 +29,7 @@ HWND Form1::Create(HINSTANCE instance) {
   static const ATOM registered = [instance] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WindowProc;
+    wc.lpfnWndProc = ObjectWindowProc<Form1, GWLP_USERDATA>;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, L"IDI_MWU");
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, L"IDI_MWU", IMAGE_ICON,
@@ -87,28 +87,6 @@ ResultList* Form1::list(HWND handle) {
 const ResultList* Form1::list(std::string_view name) const {
   const std::size_t number = form::ListNumber(form::IndexOf(name));
   return number < lists_.size() ? &lists_[number] : nullptr;
-}
-
-LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Form1* self = FromWindow(window);
-  if (message == WM_NCCREATE) {
-    self = new Form1(window);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = self->handle(message, wParam, lParam);
-  } catch (const std::bad_alloc&) {
-    // The last resort for a step that ran out of memory where nothing caught
-    // it: the step is dropped and the program goes on, with the user's text.
-    result = 0;
-  }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    delete self;
-  }
-  return result;
 }
 
 LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam) {

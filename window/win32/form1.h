@@ -13,6 +13,7 @@
 #include "window/win32/handles.h"
 #include "window/win32/result_list.h"
 #include "window/win32/tool_tips.h"
+#include "window/win32/window_object.h"
 
 namespace mwu::win32 {
 
@@ -55,9 +56,13 @@ class Form1 {
   static constexpr int kCopyResultsId = 90;  // the command Copy Results
   static constexpr int kShowPlotId = 91;     // the command Show Plot
 
+  template <typename T, int kSlot>
+  friend LRESULT CALLBACK ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
   explicit Form1(HWND window);
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // The last resort for a step that ran out of memory where nothing caught
+  // it: the step is dropped and the program goes on, with the user's text.
+  void outOfMemory() {}
 
   void onCreate();
   void onDpiChanged(UINT dpi, const RECT* suggested);

@@ -15,6 +15,7 @@
 #include "window/win32/sample_box_accessible.h"
 #include "window/win32/text.h"
 #include "window/win32/wait_cursor.h"
+#include "window/win32/window_object.h"
 
 namespace mwu::win32 {
 
@@ -23,14 +24,6 @@ namespace {
 using Pos = SampleText::Pos;
 
 constexpr int kMargin = 3;  // pixels between the border and the text, at 96 DPI
-
-std::u16string_view View(const wchar_t* text, std::size_t size) {
-  return {reinterpret_cast<const char16_t*>(text), size};
-}
-
-const wchar_t* Chars(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 class SampleBox final : public SampleBoxHost, private SampleControl::Host {
  public:
@@ -46,7 +39,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   // Tells the parent (EN_ERRSPACE) that a step could not get the memory it
   // needed (a paste of `pastedLines` lines, 0 for another step); the text is
   // as it was.
-  void failed(long long pastedLines = 0);
+  void outOfMemory(long long pastedLines = 0);
 
   // What screen readers read and edit the box through.
   [[nodiscard]] HWND window() const override { return box_; }
@@ -69,7 +62,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   void scrolled() override;
   void edited() override;
   void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override;
-  void ranOutOfMemory(long long pastedLines) override { failed(pastedLines); }
+  void ranOutOfMemory(long long pastedLines) override { outOfMemory(pastedLines); }
   void busy(bool on) override;
   void copyToClipboard(std::u16string_view text) override {
     SetClipboardText(box_, WithCrLf(text));
@@ -101,7 +94,6 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
 
   // Keyboard and menu
   bool onKeyDown(UINT key);
-  void onChar(wchar_t c);
   void contextMenu(POINT at);
 
   HWND box_;
@@ -111,7 +103,7 @@ class SampleBox final : public SampleBoxHost, private SampleControl::Host {
   int lineHeight_ = 16;
   int ascent_ = 12;
   bool selecting_ = false;
-  HCURSOR cursorBeforeBusy_ = nullptr;
+  std::optional<WaitCursor> wait_;  // while a long step runs
   std::wstring name_;
   long long failedPasteLines_ = 0;  // of the last step that ran out of memory
   SampleBoxAccessibility accessibility_{this};
@@ -134,8 +126,7 @@ double SampleBox::measure(std::u16string_view characters) {
   HDC dc = GetDC(box_);
   const HGDIOBJ old = SelectObject(dc, font());
   SIZE size{};
-  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(characters.data()),
-                        static_cast<int>(characters.size()), &size);
+  GetTextExtentPoint32W(dc, AsWide(characters.data()), static_cast<int>(characters.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
   return size.cx;
@@ -239,9 +230,9 @@ void SampleBox::edited() {
 
 void SampleBox::busy(bool on) {
   if (on) {
-    cursorBeforeBusy_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    wait_.emplace();
   } else {
-    SetCursor(cursorBeforeBusy_);
+    wait_.reset();
   }
 }
 
@@ -252,15 +243,15 @@ void SampleBox::pasteFromClipboard() {
   const auto* chars = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
   if (chars != nullptr) {
     // Read where the clipboard holds it, without a copy of our own.
-    control_.paste(std::u16string_view(reinterpret_cast<const char16_t*>(chars), wcslen(chars)));
+    control_.paste(AsUtf16(chars));
     GlobalUnlock(data);
   } else if (IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE) {
-    failed(-1);  // the clipboard holds text that could not be handed over: too big
+    outOfMemory(-1);  // the clipboard holds text that could not be handed over: too big
   }
   CloseClipboard();
 }
 
-void SampleBox::failed(long long pastedLines) {
+void SampleBox::outOfMemory(long long pastedLines) {
   failedPasteLines_ = pastedLines;
   SendMessageW(GetParent(box_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box_), EN_ERRSPACE),
                reinterpret_cast<LPARAM>(box_));
@@ -329,17 +320,6 @@ bool SampleBox::onKeyDown(UINT key) {
   return command.has_value();
 }
 
-void SampleBox::onChar(wchar_t c) {
-  if (c == L'\r' || c == L'\n') {  // Enter, and Ctrl+Enter
-    control_.run(Command::NewLine);
-  } else if (c == L'\b') {
-    control_.run(Command::Backspace);
-  } else if (c >= 0x20 && c != 0x7F) {  // control characters are keys, not text
-    const char16_t typed = static_cast<char16_t>(c);
-    control_.type(std::u16string_view(&typed, 1));
-  }
-}
-
 void SampleBox::contextMenu(POINT at) {
   const std::vector<SampleControl::MenuEntry> entries = control_.menu();
   HMENU menu = CreatePopupMenu();
@@ -392,7 +372,7 @@ void SampleBox::paint() {
       }
       SetTextColor(dc, GetSysColor(piece.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       ExtTextOutW(dc, area.left + static_cast<int>(std::lround(piece.x)), top, 0, nullptr,
-                  Chars(model().text()) + piece.from, static_cast<UINT>(widths.size()),
+                  AsWide(model().text().data()) + piece.from, static_cast<UINT>(widths.size()),
                   widths.data());
     }
   }
@@ -422,8 +402,7 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(font_);
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const wchar_t*>(lParam);
-      const std::size_t size = text != nullptr ? wcslen(text) : 0;
-      control_.setText(View(text, size));
+      control_.setText(AsUtf16(text != nullptr ? text : L""));
       return TRUE;
     }
     case WM_GETTEXTLENGTH:
@@ -475,20 +454,21 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCHAR:
       if (wParam == L'\b') return 0;  // Alt+Backspace's character: no beep
       break;
-    case WM_CHAR:
-      if (GetKeyState(VK_CONTROL) < 0 && wParam < 0x20 && wParam != L'\r' && wParam != L'\n') {
-        return 0;
+    case WM_CHAR: {
+      // With Ctrl, only Enter's character is text; the others are chords.
+      const auto typed = static_cast<char16_t>(wParam);
+      if (GetKeyState(VK_CONTROL) >= 0 || typed == u'\r' || typed == u'\n') {
+        control_.typeKey({&typed, 1});
       }
-      onChar(static_cast<wchar_t>(wParam));
       return 0;
-    case WM_LBUTTONDOWN: {
+    }
+    case WM_LBUTTONDOWN:
       SetFocus(box_);
       SetCapture(box_);
       selecting_ = true;
       control_.press(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}),
                      (wParam & MK_SHIFT) != 0);
       return 0;
-    }
     case WM_MOUSEMOVE:
       if (selecting_) control_.drag(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
       return 0;
@@ -557,26 +537,6 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(box_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK SampleBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<SampleBox*>(GetWindowLongPtrW(box, 0));
-  if (message == WM_NCCREATE) {
-    self = new SampleBox(box);
-    SetWindowLongPtrW(box, 0, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (self == nullptr) return DefWindowProcW(box, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(box, 0, 0);
-    delete self;
-    return DefWindowProcW(box, message, wParam, lParam);
-  }
-  try {
-    return self->handle(message, wParam, lParam);
-  } catch (const std::bad_alloc&) {
-    self->failed();
-    return 0;
-  }
-}
-
 SampleBox* FromWindow(HWND box) {
   wchar_t className[32] = {};
   GetClassNameW(box, className, 32);
@@ -610,7 +570,7 @@ bool RegisterSampleBox(HINSTANCE instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = SampleBoxProc;
+    wc.lpfnWndProc = ObjectWindowProc<SampleBox, 0>;
     wc.cbWndExtra = sizeof(LONG_PTR);
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);

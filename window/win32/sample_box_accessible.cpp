@@ -129,8 +129,7 @@ class UiaProvider final : public IRawElementProviderSimple,
   HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override {
     if (host_ == nullptr) return uia::kElementNotAvailable;
     const std::wstring_view text = value != nullptr ? value : L"";
-    host_->replace(0, host_->model().size(),
-                   {reinterpret_cast<const char16_t*>(text.data()), text.size()});
+    host_->replace(0, host_->model().size(), AsUtf16(text));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Value(BSTR* value) override {
@@ -373,8 +372,8 @@ HRESULT TextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase,
   const SampleText* model = this->model();
   if (model == nullptr) return uia::kElementNotAvailable;
   clamp(*model);
-  const std::u16string wanted = SampleText::WithLfBreaks(
-      {reinterpret_cast<const char16_t*>(text), text != nullptr ? SysStringLen(text) : 0});
+  const std::u16string wanted =
+      SampleText::WithLfBreaks(AsUtf16({text, text != nullptr ? SysStringLen(text) : 0}));
   if (wanted.empty()) return E_INVALIDARG;
   const SampleText::Range hit =
       model->find({start_, end_}, wanted, backward != FALSE, ignoreCase != FALSE);
@@ -563,9 +562,8 @@ class ClientAccessible final : public IAccessible, public RefCounted {
   }
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
     if (const HRESULT bad = check(child); bad != S_OK) return bad;
-    host_->replace(
-        0, host_->model().size(),
-        {reinterpret_cast<const char16_t*>(value), value != nullptr ? SysStringLen(value) : 0});
+    host_->replace(0, host_->model().size(),
+                   AsUtf16({value, value != nullptr ? SysStringLen(value) : 0}));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {

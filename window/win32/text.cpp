@@ -50,7 +50,7 @@ std::string Narrow(std::wstring_view utf16) {
 }
 
 std::wstring WithCrLf(std::u16string_view text) {
-  return WithCrLf(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
+  return WithCrLf(std::wstring_view(AsWide(text.data()), text.size()));
 }
 
 std::wstring WithCrLf(std::wstring_view text) {

@@ -14,6 +14,14 @@ namespace mwu::win32 {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
+// The same UTF-16 text seen as the other 16-bit character type.
+inline std::u16string_view AsUtf16(std::wstring_view text) {
+  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+inline const wchar_t* AsWide(const char16_t* text) {
+  return reinterpret_cast<const wchar_t*>(text);
+}
+
 // The text of a standard control (an edit box, a button, a label).
 std::wstring WindowTextOf(HWND control);
 
