@@ -443,9 +443,60 @@ void PressKey(HWND control, WORD modifier, WORD key) { PressChord(control, {modi
 
 void ControlKey(HWND control, WORD key) { PressKey(control, VK_CONTROL, key); }
 
-// The sample box's keys as a Windows edit box has them: Ctrl+Backspace and
-// Ctrl+Delete take a word, Alt+Backspace undoes.
-TEST_F(Win32Form1Test, SampleBoxKeysAreAnEditBoxs) {
+// The sample box's keys as a Windows edit box has them, and Ctrl+Shift+Z
+// redoing as on Linux; AltGr (Ctrl+Alt) types, and takes no Ctrl command.
+TEST(Win32SampleBoxKeys, EachKeyGivesItsCommand) {
+  using mwu::SampleControl;
+  using Command = SampleControl::Command;
+  using mwu::win32::kAlt;
+  using mwu::win32::kCtrl;
+  using mwu::win32::kShift;
+  struct Row {
+    UINT key;
+    unsigned modifiers;
+    int command;  // -1: none, left to the window or to WM_CHAR
+    bool extend;
+  };
+  const Row rows[] = {
+      {VK_LEFT, 0, int(Command::PreviousChar), false},
+      {VK_LEFT, kShift, int(Command::PreviousChar), true},
+      {VK_RIGHT, kCtrl | kShift, int(Command::NextWord), true},
+      {VK_UP, 0, int(Command::PreviousLine), false},
+      {VK_NEXT, kShift, int(Command::NextPage), true},
+      {VK_HOME, kCtrl, int(Command::DocumentStart), false},
+      {VK_END, kShift, int(Command::LineEnd), true},
+      {VK_DELETE, 0, int(Command::DeleteForward), false},
+      {VK_DELETE, kCtrl, int(Command::DeleteWordForward), false},
+      {VK_DELETE, kShift, int(Command::Cut), false},
+      {VK_BACK, 0, -1, false},
+      {VK_BACK, kCtrl, int(Command::DeleteWordBackward), false},
+      {VK_BACK, kAlt, int(Command::Undo), false},
+      {VK_INSERT, kCtrl, int(Command::Copy), false},
+      {VK_INSERT, kShift, int(Command::Paste), false},
+      {'A', kCtrl, int(Command::SelectAll), false},
+      {'A', kCtrl | kAlt, -1, false},
+      {'A', kCtrl | kShift, -1, false},
+      {'X', kCtrl, int(Command::Cut), false},
+      {'V', kCtrl, int(Command::Paste), false},
+      {'Z', kCtrl, int(Command::Undo), false},
+      {'Z', kCtrl | kShift, int(Command::Redo), false},
+      {'Y', kCtrl, int(Command::Redo), false},
+      {'Y', 0, -1, false},
+      {VK_RETURN, 0, -1, false},
+      {VK_TAB, 0, -1, false},
+  };
+  for (const Row& row : rows) {
+    const auto command = mwu::win32::SampleBoxCommandOf(row.key, row.modifiers);
+    EXPECT_EQ(command ? int(command->first) : -1, row.command)
+        << "key " << row.key << " modifiers " << row.modifiers;
+    if (command) {
+      EXPECT_EQ(command->second, row.extend) << "key " << row.key;
+    }
+  }
+}
+
+// The keys reach the table from the keyboard's queue, Alt's as system keys.
+TEST_F(Win32Form1Test, SampleBoxTakesKeysFromTheQueue) {
   HWND box = control("Text1");
   SetWindowTextW(box, L"12 34 56");
   SendMessageW(box, EM_SETSEL, 8, 8);
@@ -453,26 +504,59 @@ TEST_F(Win32Form1Test, SampleBoxKeysAreAnEditBoxs) {
   EXPECT_EQ(TextOf(box), L"12 34 ");
   PressKey(box, VK_MENU, VK_BACK);
   EXPECT_EQ(TextOf(box), L"12 34 56");
-  SendMessageW(box, EM_SETSEL, 0, 0);
-  ControlKey(box, VK_DELETE);
-  EXPECT_EQ(TextOf(box), L"34 56");
+  PressChord(box, {VK_CONTROL, VK_SHIFT}, 'Z');
+  EXPECT_EQ(TextOf(box), L"12 34 ");
 }
 
-// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z both redo, as on Linux.
-TEST_F(Win32Form1Test, SampleBoxRedoesWithEitherChord) {
-  HWND box = control("Text1");
-  SetWindowTextW(box, L"");
-  SendMessageW(box, WM_CHAR, L'7', 0);
-  for (const bool shiftZ : {false, true}) {
-    ControlKey(box, 'Z');
-    EXPECT_EQ(TextOf(box), L"") << shiftZ;
-    if (shiftZ) {
-      PressChord(box, {VK_CONTROL, VK_SHIFT}, 'Z');
-    } else {
-      ControlKey(box, 'Y');
-    }
-    EXPECT_EQ(TextOf(box), L"7") << shiftZ;
+namespace {
+
+// The entries of the popup menu open now, as a user reads them.
+std::vector<std::wstring>& OpenMenuEntries() {
+  static std::vector<std::wstring> entries;
+  return entries;
+}
+
+void CALLBACK ReadOpenMenu(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
+  KillTimer(nullptr, timer);
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  auto* menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    OpenMenuEntries().push_back((state & MF_SEPARATOR) != 0
+                                    ? L"-"
+                                    : std::wstring(text) +
+                                          ((state & MF_GRAYED) != 0 ? L" (off)" : L""));
   }
+  // Choose Cut by its access key.
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = 'T';
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+}
+
+}  // namespace
+
+// The box's menu from the keyboard (Shift+F10): every edit with its
+// shortcut, greyed where it cannot act now; choosing an entry runs it.
+TEST_F(Win32Form1Test, SampleBoxMenuHasEveryEditWithItsShortcut) {
+  HWND box = control("Text1");
+  SetWindowTextW(box, L"12");
+  SendMessageW(box, EM_SETSEL, 0, 1);
+  mwu::win32::SetClipboardText(box, L"9");
+  SetForegroundWindow(window_);
+  SetFocus(box);
+  OpenMenuEntries().clear();
+  SetTimer(nullptr, 0, 300, ReadOpenMenu);
+  SendMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+  EXPECT_EQ(OpenMenuEntries(),
+            (std::vector<std::wstring>{L"&Undo\tCtrl+Z (off)", L"&Redo\tCtrl+Y (off)", L"-",
+                                       L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V",
+                                       L"&Delete\tDel", L"-", L"Select &All\tCtrl+A"}));
+  EXPECT_EQ(TextOf(box), L"2");
+  EXPECT_EQ(ClipboardText(), L"1");
 }
 
 // Rows wider than their list are drawn whole from where they stand: the

@@ -1,5 +1,7 @@
-// The sample box as a user edits it: keys and the clipboard on the real
-// widget, then its text, cursor and undo history.
+// The sample box's Qt side: which command each key gives, its menu, the
+// clipboard and memory on the real widget, and what screen readers read,
+// edit and hear. What each command does is the shared control's, tested
+// with it.
 
 #include "window/qt/sample_box.h"
 
@@ -10,7 +12,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTestEventList>
 #include <memory>
@@ -61,9 +66,9 @@ class SampleBoxTest : public QObject {
   }
   void cleanup() { box_.reset(); }
 
-  void editing_data();
-  void editing();
-  void undoTakesBackTypingRunByRun();
+  void keysGiveCommands_data();
+  void keysGiveCommands();
+  void menuHasEveryEditWithItsShortcut();
   void pasteKeepsEveryCharacterAndOneBreakPerLine();
   void replacingABigColumnKeepsMemoryBounded();
   void screenReadersReadByUnit_data();
@@ -72,95 +77,83 @@ class SampleBoxTest : public QObject {
   void screenReadersHearEveryChange();
 };
 
-void SampleBoxTest::editing_data() {
-  QTest::addColumn<QTestEventList>("events");
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<int>("cursor");
+using Command = mwu::SampleControl::Command;
 
-  auto events = [](std::initializer_list<std::pair<QString, Qt::Key>> steps) {
-    QTestEventList list;
-    for (const auto& [typed, key] : steps) {
-      if (!typed.isEmpty()) list.addKeyClicks(typed);
-      if (key != Qt::Key_unknown) list.addKeyClick(key);
-    }
-    return list;
+void SampleBoxTest::keysGiveCommands_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("command");  // -1: none (typing, or left to the window)
+  QTest::addColumn<bool>("extend");
+  const int ctrl = Qt::ControlModifier;
+  const int shift = Qt::ShiftModifier;
+  auto row = [](const char* name, Qt::Key key, int modifiers, int command, bool extend = false) {
+    QTest::newRow(name) << int(key) << modifiers << command << extend;
   };
-  constexpr Qt::Key kNone = Qt::Key_unknown;
-  QTest::newRow("Enter starts a new line")
-      << events({{"12", Qt::Key_Return}, {"3", kNone}}) << "12\n3" << 4;
-  QTest::newRow("Backspace at a line's start joins it to the line above")
-      << events({{"1", Qt::Key_Return}, {"2", Qt::Key_Home}, {"", Qt::Key_Backspace}}) << "12" << 1;
-  QTest::newRow("Delete at a line's end joins the next line")
-      << events({{"1", Qt::Key_Return}, {"2", Qt::Key_Up}, {"", Qt::Key_End}, {"", Qt::Key_Delete}})
-      << "12" << 1;
-  QTest::newRow("Up keeps the column")
-      << events({{"1234", Qt::Key_Return}, {"56", Qt::Key_Up}, {"x", kNone}}) << "12x34\n56" << 3;
-  QTest::newRow("Down past the last line goes to its end") << events({{"12", Qt::Key_Return},
-                                                                      {"3", Qt::Key_Up},
-                                                                      {"", Qt::Key_Down},
-                                                                      {"", Qt::Key_Down},
-                                                                      {"4", kNone}})
-                                                           << "12\n34" << 5;
-  QTest::newRow("typing replaces a selection") << [] {
-    QTestEventList list;
-    list.addKeyClicks("12");
-    list.addKeyClick(Qt::Key_Return);
-    list.addKeyClicks("34");
-    list.addKeyClick(Qt::Key_Up, Qt::ShiftModifier);
-    list.addKeyClicks("9");
-    return list;
-  }() << "129" << 3;
-  QTest::newRow("Ctrl+Backspace deletes a word") << [] {
-    QTestEventList list;
-    list.addKeyClicks("12 34 56");
-    list.addKeyClick(Qt::Key_Backspace, Qt::ControlModifier);
-    return list;
-  }() << "12 34 " << 6;
-  QTest::newRow("Ctrl+Delete deletes up to the next word") << [] {
-    QTestEventList list;
-    list.addKeyClicks("12 34");
-    list.addKeyClick(Qt::Key_Home);
-    list.addKeyClick(Qt::Key_Delete, Qt::ControlModifier);
-    return list;
-  }() << "34" << 0;
-  QTest::newRow("Ctrl+A and Delete empty the box") << [] {
-    QTestEventList list;
-    list.addKeyClicks("12");
-    list.addKeyClick(Qt::Key_Return);
-    list.addKeyClick(Qt::Key_A, Qt::ControlModifier);
-    list.addKeyClick(Qt::Key_Delete);
-    return list;
-  }() << "" << 0;
+  row("Right", Qt::Key_Right, 0, int(Command::NextChar));
+  row("Shift+Left", Qt::Key_Left, shift, int(Command::PreviousChar), true);
+  row("Ctrl+Right", Qt::Key_Right, ctrl, int(Command::NextWord));
+  row("Ctrl+Shift+Left", Qt::Key_Left, ctrl | shift, int(Command::PreviousWord), true);
+  row("Up", Qt::Key_Up, 0, int(Command::PreviousLine));
+  row("Shift+Down", Qt::Key_Down, shift, int(Command::NextLine), true);
+  row("Page Down", Qt::Key_PageDown, 0, int(Command::NextPage));
+  row("Home", Qt::Key_Home, 0, int(Command::LineStart));
+  row("Shift+End", Qt::Key_End, shift, int(Command::LineEnd), true);
+  row("Ctrl+Home", Qt::Key_Home, ctrl, int(Command::DocumentStart));
+  row("Ctrl+Shift+End", Qt::Key_End, ctrl | shift, int(Command::DocumentEnd), true);
+  row("Backspace", Qt::Key_Backspace, 0, int(Command::Backspace));
+  row("Delete", Qt::Key_Delete, 0, int(Command::DeleteForward));
+  row("Ctrl+Backspace", Qt::Key_Backspace, ctrl, int(Command::DeleteWordBackward));
+  row("Ctrl+Delete", Qt::Key_Delete, ctrl, int(Command::DeleteWordForward));
+  row("Enter", Qt::Key_Return, 0, int(Command::NewLine));
+  row("Ctrl+Enter", Qt::Key_Return, ctrl, int(Command::NewLine));
+  row("keypad Enter", Qt::Key_Enter, 0, int(Command::NewLine));
+  row("Ctrl+A", Qt::Key_A, ctrl, int(Command::SelectAll));
+  row("Ctrl+C", Qt::Key_C, ctrl, int(Command::Copy));
+  row("Ctrl+X", Qt::Key_X, ctrl, int(Command::Cut));
+  row("Ctrl+V", Qt::Key_V, ctrl, int(Command::Paste));
+  row("Ctrl+Z", Qt::Key_Z, ctrl, int(Command::Undo));
+  row("Ctrl+Shift+Z", Qt::Key_Z, ctrl | shift, int(Command::Redo));
+  row("Ctrl+Y, as on Windows", Qt::Key_Y, ctrl, int(Command::Redo));
+  row("a letter types", Qt::Key_A, 0, -1);
+  row("Ctrl+B", Qt::Key_B, ctrl, -1);
+  row("Escape", Qt::Key_Escape, 0, -1);
 }
 
-void SampleBoxTest::editing() {
-  QFETCH(QTestEventList, events);
-  QFETCH(QString, text);
-  QFETCH(int, cursor);
-  events.simulate(box_.get());
-  QCOMPARE(box_->text(), text);
-  QCOMPARE(box_->cursorPosition(), cursor);
+void SampleBoxTest::keysGiveCommands() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, command);
+  QFETCH(bool, extend);
+  const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+  const auto given = SampleBoxCommandOf(event);
+  QCOMPARE(given ? int(given->first) : -1, command);
+  if (given) QCOMPARE(given->second, extend);
 }
 
-void SampleBoxTest::undoTakesBackTypingRunByRun() {
-  QTest::keyClicks(box_.get(), "12");
-  key(Qt::Key_Return);
-  QTest::keyClicks(box_.get(), "34");
-  key(Qt::Key_Backspace);
-  key(Qt::Key_Backspace);
-  QCOMPARE(box_->text(), "12\n");
-  key(Qt::Key_Z, Qt::ControlModifier);  // the two Backspaces
-  QCOMPARE(box_->text(), "12\n34");
-  key(Qt::Key_Z, Qt::ControlModifier);  // "34"
-  key(Qt::Key_Z, Qt::ControlModifier);  // Enter
-  QCOMPARE(box_->text(), "12");
-  key(Qt::Key_Y, Qt::ControlModifier);
-  QCOMPARE(box_->text(), "12\n");
-  QCOMPARE(box_->cursorPosition(), 3);
-  // Both redo chords redo, whichever platform the user came from.
-  key(Qt::Key_Z, Qt::ControlModifier);
-  key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  QCOMPARE(box_->text(), "12\n");
+// The box's menu: every edit with its shortcut, greyed where it cannot act
+// now; choosing an entry runs it.
+void SampleBoxTest::menuHasEveryEditWithItsShortcut() {
+  box_->setText("12");  // a new text: nothing to undo
+  box_->select(0, 1);
+  QApplication::clipboard()->setText("9");
+  QContextMenuEvent open(QContextMenuEvent::Keyboard, {}, box_->mapToGlobal(QPoint()));
+  QApplication::sendEvent(box_.get(), &open);
+  auto* menu = box_->findChild<QMenu*>();
+  QVERIFY(menu != nullptr);
+  QStringList shown;
+  for (const QAction* action : menu->actions()) {
+    shown << (action->isSeparator() ? QStringLiteral("-")
+                                    : action->text() + " " + action->shortcut().toString() +
+                                          (action->isEnabled() ? "" : " (off)"));
+  }
+  const QString redo = QKeySequence(QKeySequence::Redo).toString();
+  QCOMPARE(shown, QStringList({"&Undo Ctrl+Z (off)", "&Redo " + redo + " (off)", "-", "Cu&t Ctrl+X",
+                               "&Copy Ctrl+C", "&Paste Ctrl+V", "&Delete Del", "-",
+                               "Select &All Ctrl+A"}));
+  menu->actions().at(3)->trigger();
+  QCOMPARE(box_->text(), "2");
+  QCOMPARE(QApplication::clipboard()->text(), "1");
+  menu->close();
 }
 
 // CR LF, a lone CR and the Unicode separators are each one line break; a

@@ -139,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"backspace a selection", u"1^2|3", Command::Backspace, false, u"1|3"},
         CommandCase{"backspace joins lines", u"1\n|2", Command::Backspace, false, u"1|2"},
         CommandCase{"delete", u"1|23", Command::DeleteForward, false, u"1|3"},
+        CommandCase{"delete joins lines", u"1|\n2", Command::DeleteForward, false, u"1|2"},
+        CommandCase{"delete a word back", u"12 34 56|", Command::DeleteWordBackward, false,
+                    u"12 34 |"},
+        CommandCase{"delete up to the next word", u"|12 34", Command::DeleteWordForward, false,
+                    u"|34"},
         CommandCase{"delete a surrogate pair", u"|\U0001F6001", Command::DeleteForward, false,
                     u"|1"},
         CommandCase{"delete the selection, none", u"1|23", Command::DeleteSelection, false,
@@ -177,12 +182,30 @@ TEST(SampleControl, PastedLinesAreCountedAlikeEverywhere) {
   EXPECT_EQ(widget.control.paste(u"4\n5\n6"), 3);
 }
 
-TEST(SampleControl, TypingMergesIntoOneUndoStep) {
+// What keys type: Enter (CR or LF) a line, BS a Backspace, other control
+// characters nothing; the rest replaces the selection. Undo takes typing back
+// run by run.
+TEST(SampleControl, TypedKeysAndUndoRunByRun) {
   FakeWidget widget;
-  for (const char16_t c : std::u16string(u"123")) widget.control.type({&c, 1});
-  EXPECT_EQ(Narrow(Show(widget.control.text())), "123|");
-  widget.control.run(Command::Undo);
-  EXPECT_EQ(Narrow(Show(widget.control.text())), "|");
+  SampleControl& control = widget.control;
+  for (const std::u16string_view key : {u"1", u"2", u"\r", u"3", u"4", u"\b", u"\b"}) {
+    EXPECT_TRUE(control.typeKey(key));
+  }
+  for (const std::u16string_view key : {u"\x1b", u"\t", u"\x7f", u"\x85", u""}) {
+    EXPECT_FALSE(control.typeKey(key));
+  }
+  EXPECT_EQ(Narrow(Show(control.text())), "12\n|");
+  control.run(Command::Undo);  // the two Backspaces
+  EXPECT_EQ(Narrow(Show(control.text())), "12\n34|");
+  control.run(Command::Undo);  // "34"
+  control.run(Command::Undo);  // Enter
+  EXPECT_EQ(Narrow(Show(control.text())), "12|");
+  control.run(Command::Undo);
+  EXPECT_EQ(Narrow(Show(control.text())), "|");
+  control.setText(u"123");
+  control.select(1, 3);
+  control.typeKey(u"\u200d");  // a format character is text
+  EXPECT_TRUE(Show(control.text()) == u"1\u200d|");
 }
 
 // What a widget hears: an edit, and a move with where the cursor and anchor
