@@ -160,28 +160,28 @@ void SampleText::apply(Pos at, Pos removed, std::u16string&& inserted) {
   const Pos last = lineOf(at + removed);  // holds the end of the removal
   const Pos shift = static_cast<Pos>(inserted.size()) - removed;
   const auto breaks = std::count(inserted.begin(), inserted.end(), u'\n');
-  auto addedStarts = [&](auto add) {
-    for (std::size_t i = 0; i < inserted.size(); ++i) {
-      if (inserted[i] == u'\n') add(at + static_cast<Pos>(i) + 1);
+  // Writes the starts of the lines the insertion adds from `out` on.
+  auto addedStarts = [chars = inserted.data(), size = inserted.size(), at](Pos* out) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (chars[i] == u'\n') *out++ = at + static_cast<Pos>(i) + 1;
     }
+    return out;
   };
   std::vector<Pos> starts;  // the new index, where the line count changes
   if (breaks != last - first) {
-    starts.reserve(starts_.size() - static_cast<std::size_t>(last - first) +
-                   static_cast<std::size_t>(breaks));
-    starts.insert(starts.end(), starts_.begin(), starts_.begin() + first + 1);
-    addedStarts([&](Pos p) { starts.push_back(p); });
-    for (auto it = starts_.begin() + last + 1; it != starts_.end(); ++it) {
-      starts.push_back(*it + shift);
-    }
+    starts.resize(starts_.size() - static_cast<std::size_t>(last - first) +
+                  static_cast<std::size_t>(breaks));
+    Pos* out = std::copy(starts_.begin(), starts_.begin() + first + 1, starts.data());
+    out = addedStarts(out);
+    std::transform(starts_.begin() + last + 1, starts_.end(), out,
+                   [shift](Pos s) { return s + shift; });
   }
   const bool whole = at == 0 && removed == size();
   if (!whole) text_.reserve(text_.size() - static_cast<std::size_t>(removed) + inserted.size());
 
   if (breaks == last - first) {
-    auto next = starts_.begin() + first + 1;
-    addedStarts([&](Pos p) { *next++ = p; });
-    std::for_each(next, starts_.end(), [shift](Pos& s) { s += shift; });
+    Pos* const next = addedStarts(starts_.data() + first + 1);
+    std::for_each(next, starts_.data() + starts_.size(), [shift](Pos& s) { s += shift; });
   } else {
     starts_ = std::move(starts);
   }
