@@ -462,6 +462,7 @@ TEST(Win32SampleBoxKeys, EachKeyGivesItsCommand) {
       {VK_LEFT, kShift, int(Command::PreviousChar), true},
       {VK_RIGHT, kCtrl | kShift, int(Command::NextWord), true},
       {VK_UP, 0, int(Command::PreviousLine), false},
+      {VK_DOWN, kCtrl | kShift, int(Command::NextLine), true},
       {VK_NEXT, kShift, int(Command::NextPage), true},
       {VK_HOME, kCtrl, int(Command::DocumentStart), false},
       {VK_END, kShift, int(Command::LineEnd), true},

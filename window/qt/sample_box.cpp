@@ -1,10 +1,9 @@
 #include "window/qt/sample_box.h"
 
-#include <QAccessible>
-#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -18,7 +17,6 @@
 #include <optional>
 #include <utility>
 
-#include "window/display.h"
 #include "window/qt/sample_box_accessible.h"
 #include "window/qt/wait_cursor.h"
 
