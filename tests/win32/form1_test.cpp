@@ -507,6 +507,17 @@ TEST_F(Win32Form1Test, SampleBoxTakesKeysFromTheQueue) {
   EXPECT_EQ(TextOf(box), L"12 34 56");
   PressChord(box, {VK_CONTROL, VK_SHIFT}, 'Z');
   EXPECT_EQ(TextOf(box), L"12 34 ");
+  // AltGr holds Ctrl and Alt: its characters are typed, and Ctrl+H's BS
+  // is no Backspace.
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_MENU] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(box, WM_CHAR, L'\u0105', 0);  // AltGr+A on a Polish keyboard
+  SendMessageW(box, WM_CHAR, L'\b', 0);
+  keys[VK_CONTROL] = keys[VK_MENU] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(TextOf(box), L"12 34 \u0105");
 }
 
 namespace {

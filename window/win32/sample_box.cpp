@@ -459,11 +459,9 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == L'\b') return 0;  // Alt+Backspace's character: no beep
       break;
     case WM_CHAR: {
-      // With Ctrl, only Enter's character is text; the others are chords.
+      // Ctrl+H's BS is a chord, not Backspace; AltGr (Ctrl+Alt) types.
       const auto typed = static_cast<char16_t>(wParam);
-      if (GetKeyState(VK_CONTROL) >= 0 || typed == u'\r' || typed == u'\n') {
-        control_.typeKey({&typed, 1});
-      }
+      if (typed != u'\b' || GetKeyState(VK_CONTROL) >= 0) control_.typeKey({&typed, 1});
       return 0;
     }
     case WM_LBUTTONDOWN:
