@@ -101,11 +101,7 @@ void SampleControl::scrollTo(Pos line, double x) {
   host_.scrolled();
 }
 
-double SampleControl::sidewaysStep() {
-  const char16_t digit = u'0';
-  if (ascii_[digit] < 0) ascii_[digit] = host_.measure({&digit, 1});
-  return 4 * ascii_[digit];
-}
+double SampleControl::sidewaysStep() { return 4 * asciiWidth(u'0'); }
 
 void SampleControl::scroll(bool sideways, Scroll step) {
   const double page = sideways ? std::floor(width_) : static_cast<double>(visibleLines());
@@ -228,15 +224,17 @@ void SampleControl::fontChanged(double tabStop) {
   afterEdit(-1);
 }
 
+double SampleControl::asciiWidth(char16_t c) {
+  if (ascii_[c] < 0) ascii_[c] = host_.measure({&c, 1});
+  return ascii_[c];
+}
+
 double SampleControl::advance(Pos position, double x) {
   const std::u16string& text = text_.text();
   const auto at = static_cast<std::size_t>(position);
   const char16_t c = text[at];
   if (c == u'\t') return TabAdvance(x, tabStop_);
-  if (c < 128) {
-    if (ascii_[c] < 0) ascii_[c] = host_.measure({&c, 1});
-    return ascii_[c];
-  }
+  if (c < 128) return asciiWidth(c);
   if ((c & 0xFC00) == 0xDC00) return 0;
   const bool pair = (c & 0xFC00) == 0xD800 && at + 1 < text.size();
   const char32_t key = pair ? (char32_t(c) << 16) | text[at + 1] : c;

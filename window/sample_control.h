@@ -198,6 +198,7 @@ class SampleControl {
   void edit(Pos size, Edit change, long long pastedLines = 0);
   void afterEdit(Pos linesBefore);
   void measureWidest(Pos linesBefore);
+  double asciiWidth(char16_t c);  // measured once per font
   void moveTo(Pos position, bool extend);
   void toLine(Pos line, bool extend);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <new>
+#include <ranges>
 
 #include "window/display.h"
 
@@ -66,15 +67,13 @@ SampleText::Pos SampleText::lineEnd(Pos line) const {
 }
 
 SampleText::Pos SampleText::fromCrLf(Pos position) const {
-  // Line n starts at starts_[n] + n there.
-  Pos first = 0;
-  Pos count = lineCount();
-  while (count > 1) {
-    const Pos half = count / 2;
-    if (starts_[static_cast<std::size_t>(first + half)] + first + half <= position) first += half;
-    count -= half;
-  }
-  const Pos line = first;
+  // Line n starts at starts_[n] + n there: the last line that starts at or
+  // before `position` holds it.
+  const auto later = std::views::iota(Pos{1}, lineCount());
+  const Pos line =
+      std::ranges::partition_point(
+          later, [&](Pos n) { return starts_[static_cast<std::size_t>(n)] + n <= position; }) -
+      later.begin();
   return std::min(lineEnd(line),
                   lineStart(line) + std::max<Pos>(0, position - lineStart(line) - line));
 }
