@@ -38,12 +38,16 @@ void SampleControl::edit(Pos size, Edit change, long long pastedLines) {
 }
 
 void SampleControl::afterEdit(Pos linesBefore) {
+  remeasure(linesBefore);
+  host_.edited();
+}
+
+void SampleControl::remeasure(Pos linesBefore) {
   walk_.forget();
   goalX_ = -1;
   measureWidest(linesBefore);
-  scrollTo(firstLine_, scrolledX_);  // what the edit put out of range
+  scrollTo(firstLine_, scrolledX_);  // what the change put out of range
   ensureVisible(text_.cursor());
-  host_.edited();
 }
 
 // An edit within one line, as typing is, changes only that line's width;
@@ -221,7 +225,10 @@ void SampleControl::fontChanged(double tabStop) {
   ascii_.fill(-1);
   others_.clear();
   widestAt_ = -1;
-  afterEdit(-1);
+  // The text is as it was: the view changes, and screen readers hear of no
+  // edit.
+  remeasure(-1);
+  host_.scrolled();
 }
 
 double SampleControl::asciiWidth(char16_t c) {

@@ -197,6 +197,9 @@ class SampleControl {
   template <typename Edit>
   void edit(Pos size, Edit change, long long pastedLines = 0);
   void afterEdit(Pos linesBefore);
+  // After an edit or a change of font: widths and the view brought up to
+  // date.
+  void remeasure(Pos linesBefore);
   void measureWidest(Pos linesBefore);
   double asciiWidth(char16_t c);  // measured once per font
   void moveTo(Pos position, bool extend);

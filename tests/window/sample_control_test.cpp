@@ -291,7 +291,9 @@ TEST(SampleControl, MeasuresOnceAndStopsAtTabs) {
   EXPECT_EQ(control.xAt(9), 40 + 10);              // on the next line
   EXPECT_EQ(widget.measured, (std::vector<std::u16string>{u"1", u"2", u"\U0001F600"}));
   widget.measured.clear();
+  widget.heard.clear();
   control.fontChanged(80);
+  EXPECT_EQ(widget.heard, std::vector<std::string>{"scrolled"});  // no edit
   EXPECT_EQ(control.xAt(2), 80);
   EXPECT_EQ(widget.measured.size(), 3u);  // measured again for the new font
 }
