@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cwctype>
 #include <new>
-#include <ranges>
 
 #include "window/display.h"
 
@@ -69,11 +68,10 @@ SampleText::Pos SampleText::lineEnd(Pos line) const {
 SampleText::Pos SampleText::fromCrLf(Pos position) const {
   // Line n starts at starts_[n] + n there: the last line that starts at or
   // before `position` holds it.
-  const auto later = std::views::iota(Pos{1}, lineCount());
-  const Pos line =
-      std::ranges::partition_point(
-          later, [&](Pos n) { return starts_[static_cast<std::size_t>(n)] + n <= position; }) -
-      later.begin();
+  const auto after = std::upper_bound(
+      starts_.begin(), starts_.end(), position,
+      [this](Pos p, const Pos& start) { return p < start + (&start - starts_.data()); });
+  const Pos line = std::max<Pos>(0, after - starts_.begin() - 1);
   return std::min(lineEnd(line),
                   lineStart(line) + std::max<Pos>(0, position - lineStart(line) - line));
 }
