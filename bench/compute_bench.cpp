@@ -72,57 +72,75 @@ void Floor(benchmark::State& state, const Shape* shape, int n) {
   }
 }
 
-// The exact P value at the largest sizes it still counts exactly, for three
-// shapes of ranked data: no ties with equal samples, no ties with a sample of
-// 10, and every value one of 10 tied groups with equal samples.
-struct ExactShape {
-  const char* name;
-  std::vector<mwu::TieRun> (*runs)(long long n);
-  long long (*countA)(long long n);
+// The exact distribution of U, counted for the P values: data as a ranking's
+// runs of ties, from how many values each distinct value has, in ascending
+// order (a count of 1 is a value alone).
+struct Ranking {
+  std::vector<mwu::TieRun> ties;
+  long long n = 0;
 };
 
-std::vector<mwu::TieRun> Untied(long long n) {
-  std::vector<mwu::TieRun> runs;
-  for (long long i = 1; i <= n; ++i) runs.push_back({1, 2 * i});
-  return runs;
-}
-
-std::vector<mwu::TieRun> TenGroups(long long n) {
-  std::vector<mwu::TieRun> runs;
-  long long before = 0;
-  for (long long g = 0; g < 10; ++g) {
-    const long long size = n / 10 + (g < n % 10 ? 1 : 0);
-    runs.push_back(
-        {size, 2 * before + size + 1});  // doubled average of ranks before+1..before+size
-    before += size;
+Ranking FromCounts(const std::vector<long long>& counts) {
+  Ranking r;
+  for (const long long t : counts) {
+    if (t > 1) r.ties.push_back({t, 2 * r.n + t + 1});
+    r.n += t;
   }
-  return runs;
+  return r;
 }
 
-const ExactShape kExactShapes[] = {
-    {"no ties, nA = nB", Untied, [](long long n) { return n / 2; }},
-    {"no ties, nA = 10", Untied, [](long long) { return 10LL; }},
-    {"10 tied groups, nA = nB", TenGroups, [](long long n) { return n / 2; }},
+// Untied samples of m + m values.
+Ranking Untied(long long perSample) { return {{}, 2 * perSample}; }
+
+// Five-point answers, m + m: the shares of 1 to 5 over both samples.
+Ranking Likert(long long perSample) {
+  const long long n = 2 * perSample;
+  const long long ones = n * 15 / 100, twos = n * 25 / 100, threes = n * 30 / 100;
+  const long long fours = n * 20 / 100;
+  return FromCounts({ones, twos, threes, fours, n - ones - twos - threes - fours});
+}
+
+// Whole numbers 0 to 49, each about as often, m + m.
+Ranking Integers(long long perSample) {
+  std::vector<long long> counts(50, 2 * perSample / 50);
+  counts[0] += 2 * perSample % 50;
+  return FromCounts(counts);
+}
+
+struct ExactCase {
+  std::string name;
+  Ranking ranking;
+  long long countA;
 };
 
-// The largest N (in steps of 2) that ExactTwoSidedP still counts exactly.
-long long LargestExact(const ExactShape& shape) {
-  long long n = 4;
-  while (shape.countA(n) >= n) n += 2;
-  while (n < 1'000'000) {
-    const long long next = n + 2;
-    if (!mwu::ExactTwoSidedP(shape.runs(next), shape.countA(next), shape.countA(next) * (next + 1)))
-      break;
-    n = next;
-  }
-  return n;
-}
+const ExactCase kExactCases[] = {
+    {"untied 100 + 100", Untied(100), 100},
+    {"untied 300 + 300", Untied(300), 300},
+    {"Likert (5 values) 1000 + 1000", Likert(1000), 1000},
+    {"two values 244 + 158", FromCounts({230, 172}), 244},
+    {"integers 0-49, 500 + 500", Integers(500), 500},
+};
 
-void Exact(benchmark::State& state, const ExactShape* shape, long long n) {
-  const auto runs = shape->runs(n);
+// Counts the distribution and takes the P values of a U(A) at its mean; the
+// normal approximation's cost where it is not counted.
+void Exact(benchmark::State& state, const ExactCase* c) {
+  const long long doubledUA = c->countA * (c->ranking.n - c->countA);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        mwu::ExactTwoSidedP(runs, shape->countA(n), shape->countA(n) * (n + 1)));
+    const auto counted = mwu::CountU(c->ranking.ties, c->ranking.n, c->countA);
+    benchmark::DoNotOptimize(counted
+                                 ? mwu::ExactPValues(*counted, doubledUA, !c->ranking.ties.empty())
+                                 : mwu::NormalPValues(c->countA, c->ranking.n - c->countA,
+                                                      doubledUA, mwu::TieSum(c->ranking.ties)));
+  }
+}
+
+// The largest samples of m + m values (m a multiple of 10) that are counted.
+long long LargestCounted(Ranking (*ranking)(long long perSample)) {
+  long long m = 10;
+  while (true) {
+    const Ranking r = ranking(m + 10);
+    if (!mwu::CountU(r.ties, r.n, m + 10)) return m;
+    m += 10;
   }
 }
 
@@ -178,15 +196,12 @@ class TableReporter : public benchmark::BenchmarkReporter {
                     floor->second * 1e3, compute->second / floor->second);
       }
     }
-    std::printf("\n%-28s %8s %8s %14s\n", "exact P, largest exact size", "N", "nA", "time");
-    for (const auto& [name, n] : exact_) {
-      const auto time = seconds_.find(std::string("Exact/") + name);
+    std::printf("\n%-36s %12s %14s\n", "exact distribution of U", "counted", "time");
+    for (const ExactCase* c : exact_) {
+      const auto time = seconds_.find("Exact/" + c->name);
       if (time == seconds_.end()) continue;
-      const ExactShape* shape = nullptr;
-      for (const ExactShape& s : kExactShapes) {
-        if (name == s.name) shape = &s;
-      }
-      std::printf("%-28s %8lld %8lld %11.3f ms\n", name.c_str(), n, shape->countA(n),
+      const bool counted = mwu::CountU(c->ranking.ties, c->ranking.n, c->countA).has_value();
+      std::printf("%-36s %12s %11.3f ms\n", c->name.c_str(), counted ? "yes" : "no (normal)",
                   time->second * 1e3);
     }
     std::printf("\n%-28s %10s %14s\n", "Hodges-Lehmann shift and CI", "N", "time");
@@ -202,14 +217,15 @@ class TableReporter : public benchmark::BenchmarkReporter {
   static std::string ShiftName(const ShiftShape& shape, int n) {
     return std::string("Shift/") + shape.name + "/" + std::to_string(n);
   }
-  void AddExact(const std::string& name, long long n) { exact_.emplace_back(name, n); }
+  void AddExact(const ExactCase* c) { exact_.push_back(c); }
+  [[nodiscard]] const std::vector<const ExactCase*>& exact() const { return exact_; }
   static std::string Name(const char* what, const Shape& shape, int n) {
     return std::string(what) + "/" + shape.name + "/" + std::to_string(n);
   }
 
  private:
   std::map<std::string, double> seconds_;
-  std::vector<std::pair<std::string, long long>> exact_;
+  std::vector<const ExactCase*> exact_;
 };
 
 }  // namespace
@@ -225,10 +241,18 @@ int main(int argc, char** argv) {
     }
   }
   TableReporter reporter;
-  for (const ExactShape& shape : kExactShapes) {
-    const long long n = LargestExact(shape);
-    reporter.AddExact(shape.name, n);
-    benchmark::RegisterBenchmark((std::string("Exact/") + shape.name).c_str(), Exact, &shape, n)
+  for (const ExactCase& c : kExactCases) reporter.AddExact(&c);
+  // The largest untied and five-value samples counted within the work limit.
+  std::vector<ExactCase> largest;
+  for (const auto& [name, ranking] :
+       {std::pair{"largest untied", &Untied}, std::pair{"largest Likert (5 values)", &Likert}}) {
+    const long long m = LargestCounted(ranking);
+    largest.push_back(
+        {std::string(name) + " " + std::to_string(m) + " + " + std::to_string(m), ranking(m), m});
+  }
+  for (const ExactCase& c : largest) reporter.AddExact(&c);
+  for (const ExactCase* c : reporter.exact()) {
+    benchmark::RegisterBenchmark(("Exact/" + c->name).c_str(), Exact, c)
         ->Unit(benchmark::kMillisecond);
   }
   for (const ShiftShape& shape : kShiftShapes) {

@@ -333,29 +333,6 @@ std::pair<std::uint64_t, double> AtMostAndNext(std::span<const double> a, std::s
   return {count, next};
 }
 
-// The smallest q with P(W <= q) >= 0.025, W the Mann-Whitney statistic of
-// samples of nA and nB values without ties, or nothing where the
-// distribution is too large to count.
-std::optional<std::uint64_t> ExactQ(long long nA, long long nB) {
-  // Counting takes at least m^2 steps for a smaller sample of m.
-  const auto m = static_cast<double>(std::min(nA, nB));
-  if (m * m > kExactWork) return std::nullopt;
-  std::vector<TieRun> runs;
-  for (long long r = 1; r <= nA + nB; ++r) runs.push_back({1, 2 * r});
-  const auto counted = CountRankSums(runs, nA);
-  if (!counted) return std::nullopt;
-  // W of the smaller sample has the same distribution as A's.
-  const long long least = counted->m * (counted->m + 1);  // doubled
-  long double below = 0;
-  for (std::size_t s = 0; s < counted->weights.size(); ++s) {
-    below += counted->weights[s];
-    if (below / counted->total >= 0.025L) {
-      return static_cast<std::uint64_t>((static_cast<long long>(s) - least) / 2);
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 namespace {
@@ -464,44 +441,66 @@ class Differences {
 
 std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
                                                 std::span<const double> b) {
+  // The runs of equal values across both samples, as a ranking has them.
+  std::vector<TieRun> ties;
+  long long place = 0;
+  for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
+    const double value = j == b.size() || (i < a.size() && a[i] < b[j]) ? a[i] : b[j];
+    long long run = 0;
+    for (; i < a.size() && a[i] == value; ++i) ++run;
+    for (; j < b.size() && b[j] == value; ++j) ++run;
+    if (run > 1) ties.push_back({run, 2 * place + run + 1});
+    place += run;
+  }
+  std::optional<IntervalPlaces> places;
+  if (const auto counted = CountU(ties, place, static_cast<long long>(a.size()))) {
+    places = ExactIntervalPlaces(*counted);
+  }
+  return HodgesLehmannShift(a, b, places, TieSum(ties));
+}
+
+std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
+                                                std::span<const double> b,
+                                                std::optional<IntervalPlaces> exact,
+                                                double tieSum) {
   constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
   if (a.empty() || b.empty() || a.size() > kMost || b.size() > kMost) return std::nullopt;
   const std::uint64_t pairs = static_cast<std::uint64_t>(a.size()) * b.size();
 
-  // Tied values, across both samples, for the variance's correction: runs
-  // of equal values, counted in both sorted samples at once.
-  double ties = 0;  // sum of t^3 - t over runs of t equal values
-  for (std::size_t i = 0, j = 0; i < a.size() || j < b.size();) {
-    const double value = j == b.size() || (i < a.size() && a[i] < b[j]) ? a[i] : b[j];
-    std::size_t run = 0;
-    for (; i < a.size() && a[i] == value; ++i) ++run;
-    for (; j < b.size() && b[j] == value; ++j) ++run;
-    const auto t = static_cast<double>(run);
-    ties += t * t * t - t;
-  }
   ShiftEstimate estimate{};
-  const auto nA = static_cast<long long>(a.size());
-  const auto nB = static_cast<long long>(b.size());
-  std::optional<std::uint64_t> q;
-  if (ties == 0) q = ExactQ(nA, nB);
-  estimate.exact = q.has_value();
-  if (!q) {
-    const auto n = static_cast<double>(nA + nB);
+  estimate.exact = exact.has_value();
+  std::uint64_t lowerPlace = 0;
+  std::uint64_t upperPlace = 0;
+  if (exact) {
+    lowerPlace = std::clamp<std::uint64_t>(exact->lower, 1, pairs);
+    upperPlace = std::clamp<std::uint64_t>(exact->upper, lowerPlace, pairs);
+  } else {
+    const auto n = static_cast<double>(a.size() + b.size());
     const auto product = static_cast<double>(pairs);
-    const double sigma = std::sqrt(product / 12 * ((n + 1) - (n > 1 ? ties / (n * (n - 1)) : 0)));
+    const double sigma = std::sqrt(product / 12 * ((n + 1) - (n > 1 ? tieSum / (n * (n - 1)) : 0)));
     const double raw = std::ceil(product / 2 - 0.5 - 1.959964 * sigma);
-    q = raw < 1 ? 1 : static_cast<std::uint64_t>(raw);
+    const std::uint64_t q = std::clamp<std::uint64_t>(raw < 1 ? 1 : static_cast<std::uint64_t>(raw),
+                                                      1, (pairs + 1) / 2);
+    lowerPlace = q;
+    upperPlace = pairs + 1 - q;
   }
-  q = std::clamp<std::uint64_t>(*q, 1, (pairs + 1) / 2);
 
   // The interval's ends and the middle lie close together among the
   // differences: found together.
   const Differences differences(a, b);
   const std::uint64_t middle = (pairs + 1) / 2;
-  const std::vector<double> found = differences.select({*q, middle, pairs + 1 - *q});
-  estimate.lower = found[0];
-  estimate.upper = found[2];
-  estimate.shift = found[1];
+  // Found in ascending order of place; with ties the interval need not
+  // hold the middle difference.
+  std::vector<std::uint64_t> wanted{lowerPlace, middle, upperPlace};
+  std::sort(wanted.begin(), wanted.end());
+  const std::vector<double> found = differences.select(wanted);
+  auto at = [&](std::uint64_t place) {
+    return found[static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), place) -
+                                          wanted.begin())];
+  };
+  estimate.lower = at(lowerPlace);
+  estimate.upper = at(upperPlace);
+  estimate.shift = at(middle);
   if (pairs % 2 == 0) {
     // The mean of the two middle differences. The second, where both are
     // finite, is the first again or the next above it: one sweep.

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/exact_p.h"
+
 namespace mwu {
 
 struct TestResult;
@@ -33,29 +35,35 @@ void SortAscending(std::vector<double>& values);
                                    std::uint64_t k);
 
 // The Hodges-Lehmann shift A - B (the median of every difference a - b) and
-// its 95% confidence interval [d(q), d(nA nB + 1 - q)], d(1) <= d(2) <= ...
-// the sorted differences:
-// - exact (as R's wilcox.test(x, y, conf.int = TRUE) computes it) when no
-//   two values of either sample are equal and the distribution of the
-//   Mann-Whitney statistic W can be counted as ExactTwoSidedP counts it: q is
-//   the smallest with P(W <= q) >= 0.025;
+// its 95% confidence interval [d(lower), d(upper)], d(1) <= d(2) <= ... the
+// sorted differences:
+// - exact wherever the distribution of U can be counted (CountU), ties
+//   included: the places ExactIntervalPlaces gives by inverting the exact
+//   test; without ties, those of R's wilcox.test(x, y, conf.int = TRUE);
 // - otherwise from the normal approximation with the tie correction:
-//   q = ceil(nA nB / 2 - 0.5 - 1.959964 sigma),
+//   lower = ceil(nA nB / 2 - 0.5 - 1.959964 sigma), upper = nA nB + 1 - lower,
 //   sigma = sqrt(nA nB / 12 ((N + 1) - sum(t^3 - t) / (N (N - 1)))).
-// q is at least 1. `a` and `b` are sorted ascending (as TestResult keeps
-// them). A value read as infinity is infinitely large: a difference with it
-// is infinite, so that it moves the shift as one far value does; infinite
-// minus infinite of the same sign is undefined, and a figure it decides (one
-// that such differences could move) is NaN. Nothing when a sample is empty
-// (or holds 2^32 values or more).
+// Places are at least 1 and at most nA nB. `a` and `b` are sorted ascending
+// (as TestResult keeps them). A value read as infinity is infinitely large: a
+// difference with it is infinite, so that it moves the shift as one far
+// value does; infinite minus infinite of the same sign is undefined, and a
+// figure it decides (one that such differences could move) is NaN. Nothing
+// when a sample is empty (or holds 2^32 values or more).
 struct ShiftEstimate {
   double shift;
   double lower;
   double upper;
-  bool exact;  // the interval's q from the exact distribution
+  bool exact;  // the interval's places from the exact distribution
 };
 [[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
                                                               std::span<const double> b);
+// The same with the places already found by inverting the exact test, or
+// nothing for the normal approximation with `tieSum`, the sum of t^3 - t
+// over the runs of t tied values.
+[[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
+                                                              std::span<const double> b,
+                                                              std::optional<IntervalPlaces> exact,
+                                                              double tieSum);
 
 // Effect sizes from the test's U values (U(A) as the window shows it):
 // the rank-biserial correlation (U(B) - U(A)) / (nA nB), positive when A's

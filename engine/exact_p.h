@@ -1,9 +1,11 @@
 #ifndef MWU_ENGINE_EXACT_P_H
 #define MWU_ENGINE_EXACT_P_H
 
-// The two-sided P value of the test: exact, ties included, where the exact
-// distribution can be counted quickly; otherwise from the normal deviate.
+// The P values of the test: exact, ties included, wherever the exact
+// distribution of U can be counted within a fixed amount of work; otherwise
+// from the normal approximation, corrected for ties and for continuity.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,73 +31,105 @@ struct TieRun {
 // is a run of one.
 [[nodiscard]] std::vector<TieRun> AllRuns(const std::vector<TieRun>& ties, long long n);
 
-// Work (inner steps) that ExactTwoSidedP may take: about 50 ms on an ordinary
-// machine.
-inline constexpr double kExactWork = 8e7;
+// Inner steps that counting a distribution may take: about a quarter of a
+// second on an ordinary machine (see `make bench`).
+inline constexpr double kExactWork = 3e8;
 
-// The exact two-sided P value: under the null hypothesis every way of
-// choosing which `countA` of the ranked values belong to sample A is equally
-// likely; P is the probability of a rank sum of A at least as far from its
-// mean, countA (N + 1) / 2, as `doubledRankSumA` / 2. Tied values keep their
-// shared rank, so ties are handled exactly, not by a correction. Counts the
-// distribution of the smaller sample's rank sum run by run of tied values,
-// with probabilities scaled as it goes, so that no count overflows. Returns
-// nothing when a sample is empty, or when counting would take more than
-// `maxWork` steps.
-[[nodiscard]] std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& runs,
-                                                   long long countA, long long doubledRankSumA,
-                                                   double maxWork = kExactWork);
-
-// The exact distribution of the smaller sample's doubled rank sum (the
-// first sample's when they are as large): `weights[s]` is proportional to
-// the probability of the sum s, and `total` is their sum. Counted as
-// ExactTwoSidedP counts it; nothing where that returns nothing.
-struct RankSumDistribution {
-  long long m = 0;             // the smaller sample's size
-  long long n = 0;             // both samples'
-  long long doubledTotal = 0;  // doubled rank sum of both samples
-  bool smallerIsA = true;
-  std::vector<double> weights;
+// The exact null distribution of U(A), doubled so that it is a whole number:
+// every way of choosing which countA of the ranked values belong to sample A
+// is equally likely, and tied values keep their shared rank, so ties are
+// handled exactly, not by a correction. `weight[i]` is proportional to the
+// probability that 2 U(A) = first + step * i; `total` is their sum.
+struct UDistribution {
+  long long countA = 0;
+  long long countB = 0;
+  long long first = 0;
+  long long step = 1;
+  std::vector<double> weight;
   long double total = 0;
 };
-[[nodiscard]] std::optional<RankSumDistribution> CountRankSums(const std::vector<TieRun>& runs,
-                                                               long long countA,
-                                                               double maxWork = kExactWork);
 
-// The one-sided P values: "A smaller" is P(rank sum of A <= observed), "A
-// larger" is P(rank sum of A >= observed).
+// Counts the distribution for a ranking of n values with the runs of ties
+// `ties` (as TestResult keeps them), A holding countA of the values:
+// - without ties, from the generating function of U, the product over
+//   i = 1..m of (1 - q^(n' + i)) / (1 - q^i) for samples of m <= n' values,
+//   one factor at a time on the lower half of the coefficients (the rest
+//   mirror them), where no subtraction can lose more than a few digits;
+//   m^2 n' / 2 steps, so samples of about 900 a side;
+// - with ties, run by run of tied values, keeping for each count of the
+//   smaller sample's values taken so far only the rank sums it can reach,
+//   in steps of the greatest common divisor of the runs' rank distances;
+//   the last run is taken whole. Cheap for few distinct values (two values
+//   at any size) and for small samples.
+// Nothing when a sample is empty, when counting would take more than
+// `maxWork` steps, or when its memory cannot be had.
+[[nodiscard]] std::optional<UDistribution> CountU(const std::vector<TieRun>& ties, long long n,
+                                                  long long countA, double maxWork = kExactWork);
+
+// The one-sided P values: "A smaller" is P(U(A) <= observed), the
+// probability of a rank sum of A at most the observed one; "A larger" is
+// P(U(A) >= observed).
 struct OneSidedP {
   double smaller;
   double larger;
-  bool exact;  // counted exactly; otherwise from the normal deviate
+  bool exact;  // counted exactly; otherwise the normal approximation
 };
 
 struct PValue {
   double value;  // two-sided
-  bool exact;    // counted exactly; otherwise from the normal deviate
+  bool exact;    // counted exactly; otherwise the normal approximation
 };
 
-// The P value for a computed test: exact where ExactTwoSidedP can count it,
-// otherwise 2 (1 - Phi(|z|)) of the standard normal deviate, without tie or
-// continuity correction; for samples of 20 or more that is the deviate
-// rounded as the verdict shows it, so that P and the verdict agree. Nothing
-// when a sample is empty.
-[[nodiscard]] std::optional<PValue> TwoSidedPValue(const TestResult& result);
-
-// The one-sided P values for a computed test: exact where ExactTwoSidedP can
-// count, otherwise Phi(z) and 1 - Phi(z) of A's rank-sum deviate
-// z = (R_A - nA (N + 1) / 2) / sqrt(nA nB (N + 1) / 12), unrounded and
-// without corrections. Nothing when a sample is empty.
-[[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);
-
-// Both of those from the ranking's numbers and one count, and whether two or
-// more values share a rank.
 struct TestPValues {
   std::optional<PValue> twoSided;
   std::optional<OneSidedP> oneSided;
-  bool ties = false;
+  bool ties = false;  // two or more values share a rank
 };
+
+// The P values of an observed 2 U(A) in a counted distribution: the
+// two-sided one is the probability of a U(A) at least as far from its mean,
+// nA nB / 2, as the observed one.
+[[nodiscard]] TestPValues ExactPValues(const UDistribution& counted, long long doubledUA,
+                                       bool ties);
+
+// The P values from the normal approximation of U(A), as R's
+// wilcox.test(correct = TRUE) computes them: mean nA nB / 2, variance
+// nA nB / 12 ((N + 1) - tieSum / (N (N - 1))) with tieSum the sum of
+// t^3 - t over the runs of t tied values, and a continuity correction of
+// 1/2; one-sided P(U(A) <= u) = Phi((u - mean + 1/2) / sd) and
+// P(U(A) >= u) = 1 - Phi((u - mean - 1/2) / sd); the two-sided P twice the
+// smaller of those, at most 1. All 1 when every value is tied.
+[[nodiscard]] TestPValues NormalPValues(long long countA, long long countB, long long doubledUA,
+                                        double tieSum);
+
+// The sum of t^3 - t over runs of t tied values.
+[[nodiscard]] double TieSum(const std::vector<TieRun>& ties);
+
+// The exact two-sided P value of an observed doubled rank sum of A (nothing
+// where CountU gives nothing).
+[[nodiscard]] std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& ties, long long n,
+                                                   long long countA, long long doubledRankSumA,
+                                                   double maxWork = kExactWork);
+
+// Where the ends of the shift's confidence interval stand among the nA nB
+// differences a - b sorted ascending (from 1), by inverting the exact test
+// at two-sided level `alpha`: the interval holds every shift d at which the
+// test of A - d against B, whose U(A) is the number of differences above d
+// with those equal to d counted half, is not rejected by the counted
+// distribution's tails of `alpha` / 2. Without ties these are R's
+// wilcox.test(conf.int = TRUE) places. An end that no shift reaches (samples
+// too small for the level) is the first or the last difference.
+struct IntervalPlaces {
+  std::uint64_t lower;
+  std::uint64_t upper;
+};
+[[nodiscard]] IntervalPlaces ExactIntervalPlaces(const UDistribution& counted, double alpha = 0.05);
+
+// The P values for a computed test: exact where CountU can count,
+// otherwise NormalPValues. Nothing when a sample is empty.
 [[nodiscard]] TestPValues PValuesOf(const TestResult& result);
+[[nodiscard]] std::optional<PValue> TwoSidedPValue(const TestResult& result);
+[[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);
 
 }  // namespace mwu
 

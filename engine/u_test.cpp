@@ -151,9 +151,22 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
     }
   }
   std::vector<double>().swap(lines.numbers);
-  // Without the memory for its work, the test stands without the shift.
+  // The exact distribution is counted once, for the P values and the
+  // shift's interval; without the memory for its work, the test stands
+  // without the shift.
+  const long long nA = result.countA;
+  const auto total = static_cast<long long>(n);
+  const auto counted = CountU(result.ties, total, nA);
+  const long long doubledUA = result.doubledRankSumA - nA * (nA + 1);
+  if (nA > 0 && nA < total) {
+    result.pValues = counted ? ExactPValues(*counted, doubledUA, !result.ties.empty())
+                             : NormalPValues(nA, total - nA, doubledUA, TieSum(result.ties));
+  }
   try {
-    result.shift = HodgesLehmannShift(result.sortedA, result.sortedB);
+    result.shift = HodgesLehmannShift(
+        result.sortedA, result.sortedB,
+        counted ? std::optional<IntervalPlaces>(ExactIntervalPlaces(*counted)) : std::nullopt,
+        TieSum(result.ties));
   } catch (const std::bad_alloc&) {
     result.shift = std::nullopt;
   }

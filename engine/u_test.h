@@ -55,6 +55,9 @@ struct TestResult {
   // samples; nothing for an empty sample, or where its work space could not
   // be had.
   std::optional<ShiftEstimate> shift;
+  // The P values: exact wherever the distribution could be counted,
+  // otherwise the normal approximation; nothing for an empty sample.
+  TestPValues pValues;
 
   // Values not read as typed: how many in each sample, whether a sample has
   // no line with anything but blanks and tabs, and the first few (sample A's

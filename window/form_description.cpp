@@ -195,7 +195,7 @@ Findings FindingsOf(const TestResult& result) {
     f.deviate = Figure(*result.deviate);
     f.verdictSignificant = IsSignificant(*result.deviate);
   }
-  const TestPValues p = PValuesOf(result);
+  const TestPValues& p = result.pValues;
   f.twoSided = p.twoSided;
   f.oneSided = p.oneSided;
   f.ties = p.ties;
@@ -209,41 +209,61 @@ Findings FindingsOf(const TestResult& result) {
 
 namespace {
 
-// Whether the P value says significant at 5 %: the exact one by its value;
-// the one from the deviate as the verdict says (it rounds the deviate first).
-bool Significant(const Findings& f) {
-  if (!f.twoSided) return false;
-  if (!f.twoSided->exact && !f.deviate.empty()) return f.verdictSignificant;
-  return f.twoSided->value <= 0.05;
+// How a P value was found, as the report's method column says it.
+std::string PMethod(bool exact, bool ties) {
+  if (exact) return ties ? "exact, ties included" : "exact";
+  return ties ? "normal approximation, corrected for ties and continuity"
+              : "normal approximation, corrected for continuity";
 }
 
 std::string PValueLine(const Findings& f) {
   const PValue& p = *f.twoSided;
-  const std::string shown = "P" + PTold(p.value);
-  const std::string text =
-      p.exact ? "Exact two-sided " + shown + (f.ties ? " (ties included)" : "")
-              : "Two-sided " + shown +
-                    " from the normal deviate (samples too large for the exact distribution)";
-  return text + (Significant(f) ? ": significant at P <= 0.05" : ": not significant at P <= 0.05");
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (bug 105329) on a
+  // literal added to a temporary string.
+  std::string text = p.exact ? "Exact two-sided P" : "Two-sided P";
+  text += PTold(p.value);
+  if (p.exact) {
+    text += f.ties ? " (ties included)" : "";
+  } else {
+    text.append(" from the ")
+        .append(PMethod(false, f.ties))
+        .append(" (samples too large to count the exact distribution)");
+  }
+  text += p.value <= 0.05 ? ": significant at P <= 0.05" : ": not significant at P <= 0.05";
+  return text;
 }
 
 std::string OneSidedLine(const OneSidedP& p) {
   return "One-sided P, A smaller" + PTold(p.smaller) + "; A larger" + PTold(p.larger) +
-         (p.exact ? "" : " (from the normal deviate)");
+         (p.exact ? "" : " (normal approximation)");
 }
 
-// Said when the exact P and the verdict, which rests on the normal deviate
+// Said when the P value and the verdict, which rests on the normal deviate
 // of samples of 20 or more, disagree on significance; empty when they agree.
 std::string Disagreement(const Findings& f) {
-  if (!f.twoSided || !f.twoSided->exact || f.deviate.empty()) return {};
-  const bool exact = f.twoSided->value <= 0.05;
-  if (exact == f.verdictSignificant) return {};
-  const std::string why = f.ties ? "the standard normal deviate is not corrected for ties"
-                                 : "the standard normal deviate only approximates the exact "
-                                   "distribution";
-  return std::string("The exact P is ") + (exact ? "" : "not ") +
-         "significant where the verdict, from the deviate, is " + (exact ? "not" : "") + ": " +
-         why + ", so the exact P is the one to report.";
+  if (!f.twoSided || f.deviate.empty()) return {};
+  const bool significant = f.twoSided->value <= 0.05;
+  if (significant == f.verdictSignificant) return {};
+  const bool exact = f.twoSided->exact;
+  std::string why;
+  if (exact) {
+    why = f.ties ? "the standard normal deviate is not corrected for ties"
+                 : "the standard normal deviate only approximates the exact distribution";
+  } else {
+    why = std::string("the standard normal deviate is rounded and not corrected for ") +
+          (f.ties ? "ties or continuity" : "continuity");
+  }
+  const std::string name = exact ? "exact P" : "corrected P";
+  std::string text = "The ";
+  text.append(name).append(" is ").append(significant ? "" : "not ");
+  text.append("significant where the verdict, from the deviate, is")
+      .append(significant ? " not" : "")
+      .append(": ")
+      .append(why)
+      .append(", so the ")
+      .append(name)
+      .append(" is the one to report.");
+  return text;
 }
 
 }  // namespace
@@ -289,9 +309,7 @@ ReportRows Report(const Findings& f) {
   rows.push_back({"U", Figure(f.uA), Figure(f.uB)});
   rows.push_back({"Test statistic U", Figure(f.u)});
   rows.push_back({"Standard normal deviate", f.deviate.empty() ? none : f.deviate});
-  auto method = [&](bool exact) {
-    return exact ? (f.ties ? "exact, ties included" : "exact") : "normal approximation";
-  };
+  auto method = [&](bool exact) { return PMethod(exact, f.ties); };
   const auto& two = f.twoSided;
   const auto& one = f.oneSided;
   rows.push_back(

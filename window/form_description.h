@@ -225,12 +225,13 @@ Findings FindingsOf(const TestResult& result);
 // The verdict box's tooltip and accessible description, one statement a line:
 // - the two-sided P value, exact where it can be counted ("Exact two-sided
 //   P = 0.01189 (ties included): significant at P <= 0.05"), otherwise from
-//   the normal deviate, and whether it is significant; four significant
-//   digits, "P < 0.0001" below that; in its place "Sample A is empty" (B,
-//   both) when a sample holds no value;
+//   the normal approximation corrected for continuity (and ties), and
+//   whether it is significant; four significant digits, "P < 0.0001" below
+//   that; in its place "Sample A is empty" (B, both) when a sample holds no
+//   value;
 // - the one-sided P values ("One-sided P, A smaller = 0.005945; A larger =
 //   0.9970");
-// - when the exact P and the verdict's deviate disagree on significance,
+// - when the P value and the verdict's deviate disagree on significance,
 //   which of them says what and why;
 // - the summary of values not read as typed.
 std::string VerdictNote(const Findings& findings);
@@ -244,7 +245,8 @@ std::string UNote(const Findings& findings);
 // The whole result as a report to copy: rows of cells, the first cell of
 // each row its name ("Count", "Median", "Two-sided P", ...), sample A's and
 // B's figures or a figure and its method ("exact", "exact, ties included",
-// "normal approximation"). Numbers as Figure writes them; the deviate as the
+// "normal approximation, corrected for continuity" (and ties) for a P value,
+// "normal approximation" for the interval). Numbers as Figure writes them; the deviate as the
 // window shows it, or "-" for samples of fewer than 20; P values as PFigure
 // writes them; the correlation and the probability to three decimals; "-"
 // where a figure does not exist (an empty sample).

@@ -77,13 +77,14 @@ TEST(OneSidedP, ExactWithTiesByHand) {
 }
 
 TEST(OneSidedP, NormalBeyondCounting) {
-  // Samples too large to count: Phi of A's unrounded rank-sum deviate.
-  std::vector<double> a = Range(1, 9000);
-  std::vector<double> b = Range(1, 9000);
-  const auto p = OneSidedPValues(ComputeTest(Lines(a), Lines(b)));
+  // Samples too large to count, every value once in each: the normal
+  // approximation, its continuity correction putting both tails above 1/2.
+  // R: wilcox.test(1:9000, 1:9000, exact = FALSE, correct = TRUE,
+  //                alternative = "less")$p.value   # 0.500000572242, "greater" the same
+  const auto p = OneSidedPValues(ComputeTest(Lines(Range(1, 9000)), Lines(Range(1, 9000))));
   EXPECT_FALSE(p->exact);
-  EXPECT_NEAR(p->smaller, 0.5, 1e-12);
-  EXPECT_NEAR(p->smaller + p->larger, 1.0, 1e-15);
+  EXPECT_NEAR(p->smaller, 0.500000572242, 1e-12);
+  EXPECT_NEAR(p->larger, 0.500000572242, 1e-12);
 }
 
 struct ShiftCase {
@@ -134,20 +135,30 @@ INSTANTIATE_TEST_SUITE_P(
                   -3.1,
                   4.2,
                   true},
-        // R's sleep data, group 1 against group 2, with ties: the order
-        // statistics that R's root-finding interval (-3.59995, 0.09995) and
-        // estimate (-1.346) approximate.
-        // R: g1 <- sleep$extra[1:10]; g2 <- sleep$extra[11:20]
-        //    d <- sort(outer(g1, g2, "-")); t <- table(c(g1, g2))
-        //    s <- sqrt(100 / 12 * (21 - sum(t^3 - t) / (20 * 19)))
-        //    q <- ceiling(50 - 0.5 - 1.959964 * s); c(median(d), d[q], d[101 - q])
+        // R's sleep data, group 1 against group 2, with ties: the exact
+        // interval, by inverting the exact test with its ties.
+        // R: library(coin); confint(wilcox_test(extra ~ group, data = sleep,
+        //        distribution = "exact", conf.int = TRUE))   # -3.5 0, estimate -1.35
         ShiftCase{"SleepWithTies",
                   {0.7, -1.6, -0.2, -1.2, -0.1, 3.4, 3.7, 0.8, 0.0, 2.0},
                   {1.9, 0.8, 1.1, 0.1, -0.1, 4.4, 5.5, 1.6, 4.6, 3.4},
                   -1.35,
-                  -3.6,
-                  0.1,
-                  false},
+                  -3.5,
+                  0,
+                  true},
+        // R: x <- mtcars$mpg[mtcars$am == 0]; y <- mtcars$mpg[mtcars$am == 1]
+        //    d <- data.frame(v = c(x, y), g = factor(rep(c("A", "B"), c(19, 13))))
+        //    confint(wilcox_test(v ~ g, data = d, distribution = "exact",
+        //                        conf.int = TRUE))   # -11.3 -2.9
+        //    median(outer(x, y, "-"))                      # -6.8
+        ShiftCase{"MtcarsWithTies",
+                  {21.4, 18.7, 18.1, 14.3, 24.4, 22.8, 19.2, 17.8, 16.4, 17.3, 15.2, 10.4, 10.4,
+                   14.7, 21.5, 15.5, 15.2, 13.3, 19.2},
+                  {21, 21, 22.8, 32.4, 30.4, 33.9, 27.3, 26, 30.4, 15.8, 19.7, 15, 21.4},
+                  -6.8,
+                  -11.3,
+                  -2.9,
+                  true},
         // A large case with many ties: the normal interval.
         // R: x <- (1:300 * 37) %% 101; y <- (1:250 * 53) %% 97 + 5
         //    d <- sort(outer(x, y, "-")); t <- table(c(x, y)); nm <- 75000
@@ -157,16 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftCase{"LargeWithTies", Modular(300, 37, 101, 0), Modular(250, 53, 97, 5), -3, -7, 2,
                   false},
         // Every difference the same, or one of two values, among far more
-        // differences than are sorted directly.
+        // differences than are sorted directly; few distinct values, so the
+        // interval is exact.
         // R: x <- rep(3, 20000); y <- rep(1, 20); median(outer(x, y, "-"))   # 2
         ShiftCase{"OneValueEach", std::vector<double>(20000, 3), std::vector<double>(20, 1), 2, 2,
-                  2, false},
-        // R: x <- c(rep(3, 10000), rep(4, 10001)); y <- rep(1, 20)
-        //    d <- sort(outer(x, y, "-")); t <- table(c(x, y)); nm <- 20001 * 20
-        //    s <- sqrt(nm / 12 * (20022 - sum(t^3 - t) / (20021 * 20020)))
-        //    q <- ceiling(nm / 2 - 0.5 - 1.959964 * s); c(median(d), d[q], d[nm + 1 - q])  # 3 2 3
+                  2, true},
+        // The differences are 2 (the first 200000) and 3 (the next 200020);
+        // the exact interval's places are 160203 and 240208 (see
+        // IntervalPlaces.InvertTheExactTestWithTies).
+        // R: x <- c(rep(3, 10000), rep(4, 10001)); y <- rep(1, 20); median(outer(x, y, "-"))  # 3
         ShiftCase{"TwoValuesOfA", Modular(20001, 1, 2, 3), std::vector<double>(20, 1), 3, 2, 3,
-                  false},
+                  true},
         // A value read as infinity is one far value: R cannot take Inf here,
         // so 1e308 stands in for it.
         // R: x <- c(1.5, 3.2, 4.8, 6.1, 2.7, 9.9, 0.4, 5.3, 7.7, 1e308)
@@ -188,6 +200,38 @@ INSTANTIATE_TEST_SUITE_P(
                   3.1,
                   true}),
     [](const testing::TestParamInfo<ShiftCase>& info) { return info.param.name; });
+
+// The interval's places among the sorted differences, by inverting the exact
+// test: the largest 2 U(A) whose upper tail holds 2.5 % gives the lower end,
+// the smallest whose lower tail does the upper end; without ties R's.
+TEST(IntervalPlaces, InvertTheExactTest) {
+  // R: qwilcox(0.025, 10, 12)   # 30: places 30 and 10 * 12 + 1 - 30 = 91
+  auto counted = CountU({}, 22, 10);
+  ASSERT_TRUE(counted.has_value());
+  auto places = ExactIntervalPlaces(*counted);
+  EXPECT_EQ(places.lower, 30U);
+  EXPECT_EQ(places.upper, 91U);
+  // 3 and 3 cannot reach 95 %: the first and the last difference.
+  // R: qwilcox(0.025, 3, 3)   # 0, which R raises to 1
+  counted = CountU({}, 6, 3);
+  places = ExactIntervalPlaces(*counted);
+  EXPECT_EQ(places.lower, 1U);
+  EXPECT_EQ(places.upper, 9U);
+  // B: twenty 1s; A: ten thousand 3s and 10001 4s. The distribution by the
+  // B values each run takes, in R:
+  // R: g <- expand.grid(k1 = 0:20, k2 = 0:20); g$k3 <- 20 - g$k1 - g$k2; g <- g[g$k3 >= 0, ]
+  //    w <- exp(lchoose(20, g$k1) + lchoose(10000, g$k2) + lchoose(10001, g$k3) -
+  //             lchoose(20021, 20))
+  //    ua2 <- 2 * 20001 * 20 - (g$k1 * 21 + g$k2 * 10041 + g$k3 * 30042 - 20 * 21)
+  //    o <- order(ua2); ua2 <- ua2[o]; w <- w[o]; nm <- 20001 * 20
+  //    hi <- max(ua2[rev(cumsum(rev(w))) >= 0.025]); lo <- min(ua2[cumsum(w) >= 0.025])
+  //    c(ceiling((2 * nm - hi) / 2), floor((2 * nm - lo) / 2) + 1)   # 160203 240208
+  counted = CountU({{20, 21}, {10000, 10041}, {10001, 30042}}, 20021, 20001);
+  ASSERT_TRUE(counted.has_value());
+  places = ExactIntervalPlaces(*counted);
+  EXPECT_EQ(places.lower, 160203U);
+  EXPECT_EQ(places.upper, 240208U);
+}
 
 TEST(HodgesLehmann, NothingForAnEmptySample) {
   EXPECT_FALSE(HodgesLehmannShift({}, std::vector<double>{1}).has_value());

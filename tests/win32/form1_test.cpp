@@ -368,8 +368,8 @@ std::wstring AccessibleName(HWND control) { return AccessibleText(control, true)
 std::wstring AccessibleDescription(HWND control) { return AccessibleText(control, false); }
 
 // The P value rides on the verdict box (see the Qt window's test for the
-// reference): exact with ties for a small sample, from the deviate for a
-// large one.
+// reference): exact with ties for a small sample, from the corrected normal
+// approximation for a large one.
 TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
   std::vector<std::string> a;
   std::vector<std::string> b;
@@ -398,8 +398,9 @@ TEST_F(Win32Form1Test, VerdictCarriesThePValue) {
   clickCompute();
   const std::wstring large = form_->toolTip(control("Text10"));
   EXPECT_EQ(large.substr(0, large.find(L"\r\n")),
-            L"Two-sided P = 1.000 from the normal deviate (samples too large for the exact "
-            L"distribution): not significant at P <= 0.05");
+            L"Two-sided P = 1.000 from the normal approximation, corrected for ties and "
+            L"continuity (samples too large to count the exact distribution): not significant at "
+            L"P <= 0.05");
 
   SetWindowTextW(control("Text1"), L"");
   clickCompute();

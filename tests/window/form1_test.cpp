@@ -646,8 +646,8 @@ void Form1Test::aLongValueStaysOnOneLine() {
 
 // The P value rides on the verdict box: exact with ties for a small sample
 // (R's coin: pvalue(wilcox_test(v ~ g, distribution = "exact")) with
-// v = c(1:10, seq(2, 24, 2)), 0.01188904), from the deviate for a large one
-// (A = B = 1..100001: z = 0, P = 1).
+// v = c(1:10, seq(2, 24, 2)), 0.01188904), from the corrected normal
+// approximation for a large one (A = B = 1..100001: U(A) at its mean, P = 1).
 void Form1Test::verdictCarriesThePValue() {
   QStringList a;
   QStringList b;
@@ -671,8 +671,8 @@ void Form1Test::verdictCarriesThePValue() {
   control<SampleBox>("Text2")->setText(column);
   clickCompute();
   QCOMPARE(verdict->toolTip().section('\n', 0, 0),
-           "Two-sided P = 1.000 from the normal deviate (samples too large for the exact "
-           "distribution): not significant at P <= 0.05");
+           "Two-sided P = 1.000 from the normal approximation, corrected for ties and continuity "
+           "(samples too large to count the exact distribution): not significant at P <= 0.05");
 
   control<SampleBox>("Text1")->clear();
   clickCompute();

@@ -107,11 +107,11 @@ TEST(VerdictNote, GivesTheTwoSidedAndBothOneSidedPValues) {
   EXPECT_EQ(Note("1\r\n2\r\n3", "4\r\n5\r\n6"),
             "Exact two-sided P = 0.1000: not significant at P <= 0.05\n"
             "One-sided P, A smaller = 0.05000; A larger = 1.000");
-  // Beyond what can be counted: Phi(z) of the rank sum's deviate, z = 0.
+  // Beyond what can be counted: the normal approximation, U(A) at its mean.
   const std::string column = Column(1, 100'001);
   const std::string note = Note(column, column);
-  EXPECT_NE(note.find("\nOne-sided P, A smaller = 0.5000; A larger = 0.5000 (from the normal "
-                      "deviate)"),
+  EXPECT_NE(note.find("\nOne-sided P, A smaller = 0.5000; A larger = 0.5000 (normal "
+                      "approximation)"),
             std::string::npos)
       << note;
 }
@@ -134,6 +134,28 @@ TEST(VerdictNote, ExplainsWhenTheExactPAndTheVerdictDisagree) {
             "One-sided P, A smaller = 1.000; A larger = 0.004158\n"
             "The exact P is significant where the verdict, from the deviate, is not: the standard "
             "normal deviate is not corrected for ties, so the exact P is the one to report.");
+}
+
+// Beyond counting the disagreement is the corrected approximation's: 240 of
+// A's thousand values and 200 of B's are 1 to 9, the rest 0.
+TEST(VerdictNote, ExplainsWhenTheCorrectedPAndTheVerdictDisagree) {
+  std::string a;
+  std::string b;
+  for (int i = 0; i < 1000; ++i) a += (i < 760 ? "0" : std::to_string(1 + i % 9)) + "\n";
+  for (int i = 0; i < 1000; ++i) b += (i < 800 ? "0" : std::to_string(1 + i % 9)) + "\n";
+  const mwu::TestResult result = mwu::ComputeTest(a, b);
+  EXPECT_EQ(result.verdict, "Standard Normal Deviate = -1.56\r\n");
+  // R: a <- c(rep(0, 760), ((760:999) %% 9) + 1); b <- c(rep(0, 800), ((800:999) %% 9) + 1)
+  //    wilcox.test(a, b, exact = FALSE, correct = TRUE, alternative = alt)$p.value
+  //    # two.sided 0.0314792, less 0.984265, greater 0.0157396
+  EXPECT_EQ(VerdictNote(FindingsOf(result)),
+            "Two-sided P = 0.03148 from the normal approximation, corrected for ties and "
+            "continuity (samples too large to count the exact distribution): significant at "
+            "P <= 0.05\n"
+            "One-sided P, A smaller = 0.9843; A larger = 0.01574 (normal approximation)\n"
+            "The corrected P is significant where the verdict, from the deviate, is not: the "
+            "standard normal deviate is rounded and not corrected for ties or continuity, so the "
+            "corrected P is the one to report.");
 }
 
 }  // namespace
@@ -263,8 +285,7 @@ TEST(Findings, InfinitiesAsFarValuesAndDashes) {
   EXPECT_NEAR(shift->upper, 3.7, 1e-12);
   const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest("1\n2\n1e400", "1e999")));
   EXPECT_EQ(rows[10], (std::vector<std::string>{"Hodges-Lehmann shift A - B", "-Inf"}));
-  EXPECT_EQ(rows[11], (std::vector<std::string>{"95% confidence interval", "-Inf", "-",
-                                                "normal approximation"}));
+  EXPECT_EQ(rows[11], (std::vector<std::string>{"95% confidence interval", "-Inf", "-", "exact"}));
 }
 
 }  // namespace
