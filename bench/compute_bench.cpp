@@ -121,27 +121,60 @@ const ExactCase kExactCases[] = {
     {"integers 0-49, 500 + 500", Integers(500), 500},
 };
 
-// Counts the distribution and takes the P values of a U(A) at its mean; the
-// normal approximation's cost where it is not counted.
+// How the P values of a case are found: the whole distribution counted, its
+// tails alone, or the normal approximation.
+enum class Counted { Whole, Tails, No };
+
+Counted HowCounted(const ExactCase& c, long long doubledUA) {
+  if (mwu::CountU(c.ranking.ties, c.ranking.n, c.countA)) return Counted::Whole;
+  if (mwu::ExactTailPValues(c.ranking.ties, c.ranking.n, c.countA, doubledUA)) {
+    return Counted::Tails;
+  }
+  return Counted::No;
+}
+
+// A U(A) a little below its mean.
+long long DoubledUA(const ExactCase& c) {
+  const long long countB = c.ranking.n - c.countA;
+  return c.countA * countB - c.countA * countB / 10;
+}
+
+// The P values as ComputeTest finds them: counted whole, or only the tails,
+// or from the normal approximation.
 void Exact(benchmark::State& state, const ExactCase* c) {
-  const long long doubledUA = c->countA * (c->ranking.n - c->countA);
+  const long long doubledUA = DoubledUA(*c);
+  const long long countB = c->ranking.n - c->countA;
   for (auto _ : state) {
-    const auto counted = mwu::CountU(c->ranking.ties, c->ranking.n, c->countA);
-    benchmark::DoNotOptimize(counted
-                                 ? mwu::ExactPValues(*counted, doubledUA, !c->ranking.ties.empty())
-                                 : mwu::NormalPValues(c->countA, c->ranking.n - c->countA,
-                                                      doubledUA, mwu::TieSum(c->ranking.ties)));
+    if (const auto counted = mwu::CountU(c->ranking.ties, c->ranking.n, c->countA)) {
+      benchmark::DoNotOptimize(mwu::ExactPValues(*counted, doubledUA, !c->ranking.ties.empty()));
+    } else if (auto tails =
+                   mwu::ExactTailPValues(c->ranking.ties, c->ranking.n, c->countA, doubledUA)) {
+      benchmark::DoNotOptimize(tails);
+    } else {
+      benchmark::DoNotOptimize(
+          mwu::NormalPValues(c->countA, countB, doubledUA, mwu::TieSum(c->ranking.ties)));
+    }
   }
 }
 
-// The largest samples of m + m values (m a multiple of 10) that are counted.
+// The largest samples of m + m values (m a multiple of 10) that are counted
+// one way or the other: doubled until they are not, then halved down.
 long long LargestCounted(Ranking (*ranking)(long long perSample)) {
-  long long m = 10;
-  while (true) {
-    const Ranking r = ranking(m + 10);
-    if (!mwu::CountU(r.ties, r.n, m + 10)) return m;
-    m += 10;
+  auto counted = [&](long long m) {
+    const ExactCase c{"", ranking(m), m};
+    return HowCounted(c, DoubledUA(c)) != Counted::No;
+  };
+  long long good = 10;
+  long long bad = 20;
+  while (counted(bad)) {
+    good = bad;
+    bad *= 2;
   }
+  while (bad - good > 10) {
+    const long long middle = (good + bad) / 20 * 10;
+    (counted(middle) ? good : bad) = middle;
+  }
+  return good;
 }
 
 // The Hodges-Lehmann shift and its interval on `total` values split evenly:
@@ -200,8 +233,11 @@ class TableReporter : public benchmark::BenchmarkReporter {
     for (const ExactCase* c : exact_) {
       const auto time = seconds_.find("Exact/" + c->name);
       if (time == seconds_.end()) continue;
-      const bool counted = mwu::CountU(c->ranking.ties, c->ranking.n, c->countA).has_value();
-      std::printf("%-36s %12s %11.3f ms\n", c->name.c_str(), counted ? "yes" : "no (normal)",
+      const Counted how = HowCounted(*c, DoubledUA(*c));
+      std::printf("%-36s %12s %11.3f ms\n", c->name.c_str(),
+                  how == Counted::Whole   ? "whole"
+                  : how == Counted::Tails ? "tails"
+                                          : "no (normal)",
                   time->second * 1e3);
     }
     std::printf("\n%-28s %10s %14s\n", "Hodges-Lehmann shift and CI", "N", "time");

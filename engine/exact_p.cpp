@@ -1,6 +1,7 @@
 #include "engine/exact_p.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,19 @@ constexpr double kRescaleAbove = 1e200;
 constexpr double kMostStates = 1.6e7;
 // A step of the untied count modulo a prime, against one of the tie-run
 // count (a multiply and an add on doubles).
-constexpr double kUntiedStepCost = 1.0;
+constexpr double kUntiedStepCost = 0.6;
+// A weight of the tail count's last loop (four look-ups), against the same.
+constexpr double kTailStepCost = 8.0;
+// Weights of the tie-run counts below this share of the largest are left
+// out.
+constexpr double kNegligible = 1e-30;
+// Counting with ties goes ahead when its work, were no weight left out, is
+// within this many times the limit; it stops when the work done reaches the
+// limit.
+constexpr double kTrimmedShare = 20.0;
+// The tails alone are counted for at most this many distinct values: with
+// more, their rows cost about what the whole count did.
+constexpr long long kMostTailRuns = 12;
 
 // C(t, j) / C(t, j0) for j = 0..limit, j0 = min(t / 2, limit): the ways to
 // take j of a run of t tied values, all divided by the same number so that
@@ -106,23 +119,29 @@ std::vector<std::uint64_t> UntiedCountsModulo(long long m, long long n, std::uin
   for (long long i = 1; i <= m; ++i) {
     const long long before = (i - 1) * n;  // the degree for i - 1 values
     const auto half = static_cast<std::size_t>(i * n / 2);
-    const auto step = static_cast<std::size_t>(i);
     run.resize(half + 1);
-    for (std::size_t s = 0; s <= half; ++s) {
+    // The counts for i - 1 values: those kept, then their mirror image, then
+    // none beyond the degree. Each loop is kept plain, so that compilers
+    // neither branch nor vectorize with wide compares inside it.
+    const auto kept = std::min(half, static_cast<std::size_t>(before / 2));
+    std::copy(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept) + 1, run.begin());
+    for (std::size_t s = kept + 1; s <= half; ++s) {
       const auto at = static_cast<long long>(s);
-      std::uint64_t v =
-          at > before ? 0 : counts[static_cast<std::size_t>(std::min(at, before - at))];
-      if (s >= step) {
-        v += run[s - step];
-        if (v >= p) v -= p;
-      }
+      run[s] = at > before ? 0 : counts[static_cast<std::size_t>(before - at)];
+    }
+    const auto step = static_cast<std::size_t>(i);
+    for (std::size_t s = step; s <= half; ++s) {
+      std::uint64_t v = run[s] + run[s - step];
+      v -= v >= p ? p : 0;
       run[s] = v;
     }
     counts.resize(half + 1);
-    const auto back = static_cast<std::size_t>(n + i);
-    for (std::size_t s = 0; s <= half; ++s) {
-      const std::uint64_t drop = s >= back ? run[s - back] : 0;
-      counts[s] = run[s] >= drop ? run[s] - drop : run[s] + p - drop;
+    const auto back = std::min(static_cast<std::size_t>(n + i), half + 1);
+    std::copy(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(back), counts.begin());
+    for (std::size_t s = back; s <= half; ++s) {
+      const std::uint64_t a = run[s];
+      const std::uint64_t b = run[s - back];
+      counts[s] = a - b + (a < b ? p : 0);
     }
   }
   return counts;
@@ -191,123 +210,230 @@ std::vector<double> UntiedU(long long m, long long n) {
 // divided by the greatest common divisor of those distances, so that the
 // sums are as few as can be told apart. After each run, row k holds the
 // weights of taking k of the smaller sample's values so far, for the sums
-// from the least to the most that k values of those runs can make; only the
-// counts that can still be completed are kept.
+// from the least to the most that k values of those runs can make, in steps
+// of the greatest common divisor of those runs' scores (a few runs of many
+// values make few sums); only the counts that can still be completed are
+// kept.
 class TieCount {
  public:
   TieCount(const std::vector<TieRun>& runs, long long m) : runs_(runs), m_(m) {
     long long g = 0;
     for (const TieRun& run : runs) g = std::gcd(g, run.doubledRank - runs.front().doubledRank);
     unit_ = g == 0 ? 1 : g;
-    for (const TieRun& run : runs)
+    for (const TieRun& run : runs) {
       score_.push_back((run.doubledRank - runs.front().doubledRank) / unit_);
+    }
     for (const TieRun& run : runs) n_ += run.size;
   }
 
-  // The work counting takes, or more than `most` where it takes more.
-  [[nodiscard]] double work(double most) const {
-    Rows rows = start();
-    double work = 0;
-    double states = 1;
-    for (std::size_t r = 0; r + 1 < runs_.size(); ++r) {
-      const Rows next = grow(rows, r);
-      // Each new row adds every old row it can come from.
-      std::vector<double> sums(1, 0.0);  // widths of old rows, added up
-      for (long long k = rows.firstK; k <= rows.lastK; ++k) {
-        sums.push_back(sums.back() + static_cast<double>(rows.width(k)));
-      }
-      states = 0;
-      for (long long k = next.firstK; k <= next.lastK; ++k) {
-        const long long from = std::max(rows.firstK, k - runs_[r].size);
-        const long long to = std::min(rows.lastK, k);
-        if (from <= to) {
-          work += sums[static_cast<std::size_t>(to - rows.firstK + 1)] -
-                  sums[static_cast<std::size_t>(from - rows.firstK)];
-        }
-        states += static_cast<double>(next.width(k));
-      }
-      if (work > most || states > kMostStates) return most + 1;
-      rows = next;
-    }
-    return work + states;
+  // The work of counting the whole distribution (every run but the last by
+  // rows, the last taken whole), or more than `most`.
+  [[nodiscard]] double countWork(double most) const {
+    return rowWork(runs_.size() - 1, most, [](const Rows& rows) { return rows.states(); });
+  }
+
+  // The work of counting only the tails (every run but the last three by
+  // rows; then each way to take from the third last, with the last two found
+  // in a table), or more than `most`.
+  [[nodiscard]] double tailWork(double most) const {
+    if (runs_.size() < 3) return most + 1;
+    const auto third = static_cast<double>(runs_[runs_.size() - 3].size + 1);
+    return rowWork(runs_.size() - 3, most, [&](const Rows& rows) {
+      return 4 * rows.states() * third + static_cast<double>(m_ + 1) * third;
+    });
   }
 
   // Counts, and gives the distribution of the smaller sample's doubled rank
-  // sum: weights for first + unit * i.
-  void count(long long& first, long long& unit, std::vector<double>& weight) const {
-    Rows rows = start();
-    rows.values.assign(1, 1.0);
-    double bound = 1.0;  // no weight is larger than this
-    for (std::size_t r = 0; r + 1 < runs_.size(); ++r) {
-      Rows next = grow(rows, r);
-      next.values.assign(next.offset.back(), 0.0);
-      const long long t = runs_[r].size;
-      const std::vector<double> w = ScaledChoices(t, std::min(t, m_));
-      const long long score = score_[r];
-      for (long long k = next.firstK; k <= next.lastK; ++k) {
-        double* to = next.row(k);
-        const long long toLo = next.lo[static_cast<std::size_t>(k - next.firstK)];
-        for (long long j = std::max(0LL, k - rows.lastK); j <= std::min(t, k - rows.firstK); ++j) {
-          const long long from = k - j;
-          const double* source = rows.row(from);
-          const std::size_t width = rows.width(from);
-          double* target =
-              to + (rows.lo[static_cast<std::size_t>(from - rows.firstK)] + j * score - toLo);
-          const double weightJ = w[static_cast<std::size_t>(j)];
-          for (std::size_t s = 0; s < width; ++s) target[s] += weightJ * source[s];
-        }
-      }
-      bound *= static_cast<double>(std::min(t, m_) + 1);
-      if (bound > kRescaleAbove) {
-        for (double& v : next.values) v /= kRescaleAbove;
-        bound /= kRescaleAbove;
-      }
-      rows = std::move(next);
-    }
+  // sum: weights for first + unit * i; false when that takes more than
+  // `budget` steps.
+  [[nodiscard]] bool count(double budget, long long& first, long long& unit,
+                           std::vector<double>& weight) const {
+    const auto advanced = advance(runs_.size() - 1, budget);
+    if (!advanced) return false;
+    const Rows& rows = *advanced;
     // The last run takes whatever the smaller sample still lacks.
-    const TieRun& last = runs_.back();
-    const long long lastScore = score_.back();
-    const std::vector<double> w = ScaledChoices(last.size, std::min(last.size, m_));
+    const std::size_t last = runs_.size() - 1;
+    const std::vector<double> w = ScaledChoices(runs_[last].size, std::min(runs_[last].size, m_));
+    std::vector<std::pair<long long, long long>> places;  // (k, least index)
     long long lo = 0;
     long long hi = 0;
-    bool any = false;
     for (long long k = rows.firstK; k <= rows.lastK; ++k) {
       const long long j = m_ - k;
-      if (j < 0 || j > last.size) continue;
-      const long long from = rows.lo[static_cast<std::size_t>(k - rows.firstK)] + j * lastScore;
-      const long long to = from + static_cast<long long>(rows.width(k)) - 1;
-      lo = any ? std::min(lo, from) : from;
-      hi = any ? std::max(hi, to) : to;
-      any = true;
+      if (j < 0 || j > runs_[last].size) continue;
+      // The last run's steps are 1.
+      const long long from = rows.lo(k) * rows.unit + j * score_[last];
+      const long long to = rows.hi(k) * rows.unit + j * score_[last];
+      lo = places.empty() ? from : std::min(lo, from);
+      hi = places.empty() ? to : std::max(hi, to);
+      places.emplace_back(k, from);
     }
     weight.assign(static_cast<std::size_t>(hi - lo) + 1, 0.0);
-    for (long long k = rows.firstK; k <= rows.lastK; ++k) {
-      const long long j = m_ - k;
-      if (j < 0 || j > last.size) continue;
+    const long long ratio = rows.unit;  // to steps of 1
+    for (const auto& [k, from] : places) {
       const double* source = rows.row(k);
+      const double wj = w[static_cast<std::size_t>(m_ - k)];
+      double* target = weight.data() + (from - lo);
       const std::size_t width = rows.width(k);
-      double* target =
-          weight.data() + (rows.lo[static_cast<std::size_t>(k - rows.firstK)] + j * lastScore - lo);
       for (std::size_t s = 0; s < width; ++s)
-        target[s] += w[static_cast<std::size_t>(j)] * source[s];
+        target[s * static_cast<std::size_t>(ratio)] += wj * source[s];
     }
     first = m_ * runs_.front().doubledRank + unit_ * lo;
     unit = unit_;
+    return true;
+  }
+
+  // The weights of the smaller sample's doubled rank sum at most each of
+  // `low`, at least each of `high`, and in all.
+  struct Tails {
+    std::array<long double, 2> atMost{}, atLeast{};
+    long double total = 0;
+  };
+  [[nodiscard]] std::optional<Tails> tails(std::array<long long, 2> low,
+                                           std::array<long long, 2> high, double budget) const {
+    const std::size_t third = runs_.size() - 3;
+    const auto advanced = advance(third, budget);
+    if (!advanced) return std::nullopt;
+    const Rows& rows = *advanced;
+    const TieRun& second = runs_[third + 1];
+    const TieRun& last = runs_[third + 2];
+    // Doubled rank sums in score steps from the least, m times the first
+    // run's rank.
+    auto steps = [&](long long doubled, bool up) {
+      const long long from = doubled - m_ * runs_.front().doubledRank;
+      return from >= 0 ? from / unit_ + (up && from % unit_ != 0 ? 1 : 0)
+                       : -((-from) / unit_) - (!up && (-from) % unit_ != 0 ? 1 : 0);
+    };
+    const std::array<long long, 2> atMostSteps{steps(low[0], false), steps(low[1], false)};
+    const std::array<long long, 2> atLeastSteps{steps(high[0], true), steps(high[1], true)};
+    // table[kk][jj]: added up over jj' <= jj, the weight of taking jj' of
+    // the second last run and kk - jj' of the last.
+    const long long restMost = std::min(m_, second.size + last.size);
+    const std::vector<double> wSecond = ScaledChoices(second.size, std::min(second.size, m_));
+    const std::vector<double> wLast = ScaledChoices(last.size, std::min(last.size, m_));
+    // Entry 0 of each row is 0, entry jj + 1 the weights of jj' <= jj.
+    const long long lastJ = std::min(second.size, m_);
+    const auto width = static_cast<std::size_t>(lastJ) + 2;
+    std::vector<double> table((static_cast<std::size_t>(restMost) + 1) * width, 0.0);
+    for (long long kk = 0; kk <= restMost; ++kk) {
+      double sum = 0;
+      for (long long jj = 0; jj <= lastJ; ++jj) {
+        if (jj <= kk && kk - jj <= std::min(last.size, m_)) {
+          sum += wSecond[static_cast<std::size_t>(jj)] * wLast[static_cast<std::size_t>(kk - jj)];
+        }
+        table[static_cast<std::size_t>(kk) * width + static_cast<std::size_t>(jj) + 1] = sum;
+      }
+    }
+    const TieRun& third3 = runs_[third];
+    const std::vector<double> wThird = ScaledChoices(third3.size, std::min(third3.size, m_));
+    const long long scoreThird = score_[third];
+    const long long scoreSecond = score_[third + 1];
+    const long long scoreLast = score_[third + 2];
+    const long long drop = scoreLast - scoreSecond;  // each value of the second last instead
+    // Weights below 1e-30 of the largest are left out: what they could add
+    // up to, next to the total, lies far below any digit a P value shows.
+    double largest = 0;
+    for (const double v : rows.values) largest = std::max(largest, v);
+    const double negligible = largest * kNegligible;
+    Tails out;
+    for (long long k = rows.firstK; k <= rows.lastK; ++k) {
+      const double* row = rows.row(k);
+      // The row's span of weights that count, and their sum.
+      std::size_t from = 0;
+      std::size_t to = rows.width(k);
+      while (from < to && row[from] < negligible) ++from;
+      while (to > from && row[to - 1] < negligible) --to;
+      if (from == to) continue;
+      double rowMost = 0;
+      long double rowSum = 0;
+      for (std::size_t i = from; i < to; ++i) {
+        rowMost = std::max(rowMost, row[i]);
+        rowSum += row[i];
+      }
+      for (long long j = 0; j <= std::min(third3.size, m_ - k); ++j) {
+        const long long kk = m_ - k - j;
+        if (kk > restMost) continue;
+        const double wj = wThird[static_cast<std::size_t>(j)];
+        if (wj * rowMost < negligible) continue;
+        const long long all = kk;  // every jj
+        const double whole = table[static_cast<std::size_t>(kk) * width +
+                                   static_cast<std::size_t>(std::min(all, lastJ)) + 1];
+        if (whole == 0) continue;
+        const long long shift = j * scoreThird + kk * scoreLast;
+        budget -= static_cast<double>(to - from) * kTailStepCost;
+        if (budget < 0) return std::nullopt;
+        std::array<long double, 2> atMost{}, atLeast{};
+        // The sum with jj of the second last is base - jj * drop. At most
+        // T: jj >= ceil((base - T) / drop), that is jj > floor((base - T -
+        // 1) / drop); at least T: jj <= floor((base - T) / drop). The
+        // quotients move by whole steps along a row: no division inside.
+        const long long base0 = (rows.lo(k) + static_cast<long long>(from)) * rows.unit + shift;
+        std::array<Quotient, 4> bound{
+            Quotient(base0 - atMostSteps[0] - 1, drop), Quotient(base0 - atMostSteps[1] - 1, drop),
+            Quotient(base0 - atLeastSteps[0], drop), Quotient(base0 - atLeastSteps[1], drop)};
+        const long long stepQ = rows.unit / drop;
+        const long long stepR = rows.unit % drop;
+        const double* tableRow = table.data() + static_cast<std::size_t>(kk) * width;
+        auto upToHere = [&](long long jj) {  // the weights of jj' <= jj
+          return tableRow[static_cast<std::size_t>(std::clamp(jj + 1, 0LL, lastJ + 1))];
+        };
+        const long double total = rowSum * whole;
+        for (std::size_t i = from; i < to; ++i) {
+          const double v = row[i];
+          atMost[0] += v * (whole - upToHere(bound[0].q));
+          atMost[1] += v * (whole - upToHere(bound[1].q));
+          atLeast[0] += v * upToHere(bound[2].q);
+          atLeast[1] += v * upToHere(bound[3].q);
+          for (Quotient& b : bound) b.add(stepQ, stepR, drop);
+        }
+        for (std::size_t q = 0; q < 2; ++q) {
+          out.atMost[q] += wj * atMost[q];
+          out.atLeast[q] += wj * atLeast[q];
+        }
+        out.total += wj * total;
+      }
+    }
+    return out;
   }
 
  private:
-  // Rows firstK..lastK, each from its least sum lo to its most hi, laid end to
-  // end in `values` from `offset`.
+  // floor(x / d) for d > 0, kept as x grows.
+  struct Quotient {
+    long long q, r;  // x = q d + r, 0 <= r < d
+    Quotient(long long x, long long d) : q(FloorDiv(x, d)), r(x - FloorDiv(x, d) * d) {}
+    void add(long long stepQ, long long stepR, long long d) {
+      q += stepQ;
+      r += stepR;
+      if (r >= d) {
+        r -= d;
+        ++q;
+      }
+    }
+  };
+
+  static long long FloorDiv(long long a, long long b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+  }
+  static long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
+
+  // Rows k = firstK..lastK, row k holding the sums unit * lo(k) to
+  // unit * hi(k) in steps of unit, laid end to end in `values`.
   struct Rows {
     long long firstK = 0, lastK = 0;
     long long seen = 0;  // values of the runs taken so far
-    std::vector<long long> lo, hi;
+    long long unit = 0;  // the greatest common divisor of their scores
+    std::vector<long long> low, high;
     std::vector<std::size_t> offset;
     std::vector<double> values;
-    [[nodiscard]] std::size_t width(long long k) const {
-      const auto i = static_cast<std::size_t>(k - firstK);
-      return static_cast<std::size_t>(hi[i] - lo[i] + 1);
+    [[nodiscard]] long long lo(long long k) const {
+      return low[static_cast<std::size_t>(k - firstK)];
     }
+    [[nodiscard]] long long hi(long long k) const {
+      return high[static_cast<std::size_t>(k - firstK)];
+    }
+    [[nodiscard]] std::size_t width(long long k) const {
+      return static_cast<std::size_t>(hi(k) - lo(k) + 1);
+    }
+    [[nodiscard]] double states() const { return static_cast<double>(offset.back()); }
     [[nodiscard]] double* row(long long k) {
       return values.data() + offset[static_cast<std::size_t>(k - firstK)];
     }
@@ -316,13 +442,16 @@ class TieCount {
     }
   };
 
-  [[nodiscard]] Rows start() const {
+  [[nodiscard]] static Rows start() {
     Rows rows;
-    rows.lo = {0};
-    rows.hi = {0};
+    rows.low = {0};
+    rows.high = {0};
     rows.offset = {0, 1};
     return rows;
   }
+
+  // Index i of a row in steps of `from` is index i * ratio in steps of `to`.
+  static long long Ratio(long long from, long long to) { return to == 0 ? 0 : from / to; }
 
   // The rows after run r: which counts can still be completed, and the
   // least and most sum of each. The least takes the earliest runs' values
@@ -333,19 +462,109 @@ class TieCount {
     next.seen = rows.seen + t;
     next.firstK = std::max(0LL, m_ - (n_ - next.seen));
     next.lastK = std::min(m_, next.seen);
+    next.unit = std::gcd(rows.unit, score_[r]);
+    const long long ratio = Ratio(rows.unit, next.unit);
+    const long long step = next.unit == 0 ? 0 : score_[r] / next.unit;
     next.offset.push_back(0);
     for (long long k = next.firstK; k <= next.lastK; ++k) {
       const long long fromLow = std::min(k, rows.lastK);  // taken from earlier runs
-      const long long lo =
-          rows.lo[static_cast<std::size_t>(fromLow - rows.firstK)] + (k - fromLow) * score_[r];
+      const long long lo = rows.lo(fromLow) * ratio + (k - fromLow) * step;
       const long long here = std::min(k - rows.firstK, t);  // taken from run r
-      const long long hi =
-          rows.hi[static_cast<std::size_t>(k - here - rows.firstK)] + here * score_[r];
-      next.lo.push_back(lo);
-      next.hi.push_back(hi);
+      const long long hi = rows.hi(k - here) * ratio + here * step;
+      next.low.push_back(lo);
+      next.high.push_back(hi);
       next.offset.push_back(next.offset.back() + static_cast<std::size_t>(hi - lo + 1));
     }
     return next;
+  }
+
+  // The work of the rows for runs 0..upTo - 1 and of what then follows
+  // (`after` of the last rows), or more than `most`.
+  template <typename After>
+  [[nodiscard]] double rowWork(std::size_t upTo, double most, After after) const {
+    Rows rows = start();
+    double work = 0;
+    for (std::size_t r = 0; r < upTo; ++r) {
+      const Rows next = grow(rows, r);
+      // Each new row adds every old row it can come from.
+      std::vector<double> sums(1, 0.0);  // widths of old rows, added up
+      for (long long k = rows.firstK; k <= rows.lastK; ++k) {
+        sums.push_back(sums.back() + static_cast<double>(rows.width(k)));
+      }
+      for (long long k = next.firstK; k <= next.lastK; ++k) {
+        const long long from = std::max(rows.firstK, k - runs_[r].size);
+        const long long to = std::min(rows.lastK, k);
+        if (from <= to) {
+          work += sums[static_cast<std::size_t>(to - rows.firstK + 1)] -
+                  sums[static_cast<std::size_t>(from - rows.firstK)];
+        }
+      }
+      if (work > most || next.states() > kMostStates) return most + 1;
+      rows = next;
+    }
+    return work + after(rows);
+  }
+
+  // The rows after runs 0..upTo - 1.
+  // The rows after runs 0..upTo - 1, or nothing when that takes more than
+  // `budget` steps (taken off it as they are made). Weights below 1e-30 of
+  // the largest are not carried on: what they could add up to lies far
+  // below any digit a P value or an interval shows, and leaving them out
+  // spares the far tails of every row.
+  [[nodiscard]] std::optional<Rows> advance(std::size_t upTo, double& budget) const {
+    Rows rows = start();
+    rows.values.assign(1, 1.0);
+    double bound = 1.0;  // no weight is larger than this
+    for (std::size_t r = 0; r < upTo; ++r) {
+      // Where each old row's weights that count begin and end.
+      double largest = 0;
+      for (const double v : rows.values) largest = std::max(largest, v);
+      const double negligible = largest * kNegligible;
+      std::vector<std::pair<std::size_t, std::size_t>> span;
+      for (long long k = rows.firstK; k <= rows.lastK; ++k) {
+        const double* row = rows.row(k);
+        std::size_t from = 0;
+        std::size_t to = rows.width(k);
+        while (from < to && row[from] < negligible) ++from;
+        while (to > from && row[to - 1] < negligible) --to;
+        span.emplace_back(from, to);
+      }
+      Rows next = grow(rows, r);
+      next.values.assign(next.offset.back(), 0.0);
+      const long long t = runs_[r].size;
+      const std::vector<double> w = ScaledChoices(t, std::min(t, m_));
+      const long long ratio = Ratio(rows.unit, next.unit);
+      const long long step = next.unit == 0 ? 0 : score_[r] / next.unit;
+      const auto stride = static_cast<std::size_t>(ratio);
+      for (long long k = next.firstK; k <= next.lastK; ++k) {
+        double* to = next.row(k);
+        const long long toLo = next.lo(k);
+        for (long long j = std::max(0LL, k - rows.lastK); j <= std::min(t, k - rows.firstK); ++j) {
+          const long long from = k - j;
+          const auto [first, last] = span[static_cast<std::size_t>(from - rows.firstK)];
+          const double weight = w[static_cast<std::size_t>(j)];
+          if (first == last || weight == 0) continue;
+          const double* source = rows.row(from) + first;
+          const std::size_t width = last - first;
+          budget -= static_cast<double>(width);
+          double* target = to + (rows.lo(from) * ratio + j * step - toLo) +
+                           static_cast<std::ptrdiff_t>(first * stride);
+          if (stride == 1) {
+            for (std::size_t s = 0; s < width; ++s) target[s] += weight * source[s];
+          } else {
+            for (std::size_t s = 0; s < width; ++s) target[s * stride] += weight * source[s];
+          }
+        }
+        if (budget < 0) return std::nullopt;
+      }
+      bound *= static_cast<double>(std::min(t, m_) + 1);
+      if (bound > kRescaleAbove) {
+        for (double& v : next.values) v /= kRescaleAbove;
+        bound /= kRescaleAbove;
+      }
+      rows = std::move(next);
+    }
+    return rows;
   }
 
   const std::vector<TieRun>& runs_;
@@ -415,10 +634,11 @@ std::optional<UDistribution> CountU(const std::vector<TieRun>& ties, long long n
       }
       const std::vector<TieRun> runs = AllRuns(ties, n);
       const TieCount tieCount(runs, m);
-      if (tieCount.work(maxWork) > maxWork) return std::nullopt;
+      if (tieCount.countWork(maxWork * kTrimmedShare) > maxWork * kTrimmedShare)
+        return std::nullopt;
       long long first = 0;
       long long unit = 1;
-      tieCount.count(first, unit, out.weight);
+      if (!tieCount.count(maxWork, first, unit, out.weight)) return std::nullopt;
       // The smaller sample's doubled rank sum W2 = first + unit * i; its
       // doubled U is W2 - m (m + 1), and A's is the other sample's
       // complement 2 nA nB - that when A is the larger.
@@ -437,6 +657,46 @@ std::optional<UDistribution> CountU(const std::vector<TieRun>& ties, long long n
   }
   for (const double v : out.weight) out.total += v;
   return out;
+}
+
+std::optional<TestPValues> ExactTailPValues(const std::vector<TieRun>& ties, long long n,
+                                            long long countA, long long doubledUA, double maxWork) {
+  const long long countB = n - countA;
+  if (countA <= 0 || countB <= 0 || ties.empty()) return std::nullopt;
+  const long long m = std::min(countA, countB);
+  try {
+    long long tied = 0;
+    for (const TieRun& run : ties) tied += run.size;
+    if (n - tied + static_cast<long long>(ties.size()) > kMostTailRuns) return std::nullopt;
+    const std::vector<TieRun> runs = AllRuns(ties, n);
+    const TieCount tieCount(runs, m);
+    if (tieCount.tailWork(maxWork * kTrimmedShare) > maxWork * kTrimmedShare) return std::nullopt;
+    // The counted (smaller) sample's doubled rank sum, and how far it is
+    // from its mean m (N + 1).
+    const long long least = m * (m + 1);
+    const long long observed =
+        countA <= countB ? doubledUA + least : 2 * countA * countB - doubledUA + least;
+    const long long mean = m * (n + 1);
+    const long long distance = std::llabs(observed - mean);
+    const auto tails =
+        tieCount.tails({observed, mean - distance}, {observed, mean + distance}, maxWork);
+    if (!tails) return std::nullopt;
+    const TieCount::Tails& t = *tails;
+    auto share = [&](long double part) {
+      return std::min(1.0, static_cast<double>(part / t.total));
+    };
+    const double atMost = share(t.atMost[0]);
+    const double atLeast = share(t.atLeast[0]);
+    const double twoSided = distance == 0 ? 1.0 : share(t.atMost[1] + t.atLeast[1]);
+    // A's U is at most the observed one when the counted sample's rank sum
+    // is at most its own, if that sample is A, or at least, if it is B.
+    return TestPValues{
+        PValue{twoSided, true},
+        countA <= countB ? OneSidedP{atMost, atLeast, true} : OneSidedP{atLeast, atMost, true},
+        true};
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 TestPValues ExactPValues(const UDistribution& d, long long doubledUA, bool ties) {
@@ -516,9 +776,11 @@ TestPValues PValuesOf(const TestResult& result) {
   if (result.countA == 0 || result.countB == 0) return {};
   const long long doubledUA = result.doubledRankSumA - result.countA * (result.countA + 1);
   const bool ties = !result.ties.empty();
-  if (const auto counted = CountU(result.ties, result.countA + result.countB, result.countA)) {
+  const long long n = result.countA + result.countB;
+  if (const auto counted = CountU(result.ties, n, result.countA)) {
     return ExactPValues(*counted, doubledUA, ties);
   }
+  if (auto tails = ExactTailPValues(result.ties, n, result.countA, doubledUA)) return *tails;
   return NormalPValues(result.countA, result.countB, doubledUA, TieSum(result.ties));
 }
 

@@ -31,8 +31,8 @@ struct TieRun {
 // is a run of one.
 [[nodiscard]] std::vector<TieRun> AllRuns(const std::vector<TieRun>& ties, long long n);
 
-// Inner steps that counting a distribution may take: about a quarter of a
-// second on an ordinary machine (see `make bench`).
+// Inner steps that counting may take: about a quarter of a second on an
+// ordinary machine (see `make bench`).
 inline constexpr double kExactWork = 3e8;
 
 // The exact null distribution of U(A), doubled so that it is a whole number:
@@ -51,16 +51,20 @@ struct UDistribution {
 
 // Counts the distribution for a ranking of n values with the runs of ties
 // `ties` (as TestResult keeps them), A holding countA of the values:
-// - without ties, from the generating function of U, the product over
-//   i = 1..m of (1 - q^(n' + i)) / (1 - q^i) for samples of m <= n' values,
-//   one factor at a time on the lower half of the coefficients (the rest
-//   mirror them), where no subtraction can lose more than a few digits;
-//   m^2 n' / 2 steps, so samples of about 900 a side;
+// - without ties, exactly, in whole numbers modulo a few primes put together
+//   by the Chinese remainder theorem: the generating function of U, the
+//   product over i = 1..m of (1 - q^(n' + i)) / (1 - q^i) for samples of
+//   m <= n' values, taken one factor at a time on the lower half of the
+//   coefficients (the rest mirror them). Its subtractions would cost a
+//   floating-point count its digits (a count in doubles is 1 % off at 300
+//   a side); whole numbers lose none. m^2 n' steps for each prime, so
+//   samples of about 300 a side;
 // - with ties, run by run of tied values, keeping for each count of the
 //   smaller sample's values taken so far only the rank sums it can reach,
-//   in steps of the greatest common divisor of the runs' rank distances;
-//   the last run is taken whole. Cheap for few distinct values (two values
-//   at any size) and for small samples.
+//   in steps of the greatest common divisor of the runs' scores so far; the
+//   last run is taken whole. Weights below 1e-30 of the largest are not
+//   carried on. Cheap for few distinct values (two values at any size,
+//   five at a few hundred a side) and for small samples.
 // Nothing when a sample is empty, when counting would take more than
 // `maxWork` steps, or when its memory cannot be had.
 [[nodiscard]] std::optional<UDistribution> CountU(const std::vector<TieRun>& ties, long long n,
@@ -91,6 +95,19 @@ struct TestPValues {
 // nA nB / 2, as the observed one.
 [[nodiscard]] TestPValues ExactPValues(const UDistribution& counted, long long doubledUA,
                                        bool ties);
+
+// The exact P values alone, for a few distinct values whose whole
+// distribution is too large to count (five-point answers, a thousand a
+// side): every way to take the smaller sample's values from the runs but
+// the last three is counted by rows, as CountU counts; then every way to
+// take from the third last; and the last two are looked up in a table of
+// added-up weights, since the sum falls as more is taken of the second last
+// and less of the last. Nothing without ties, for more than 12 distinct
+// values, or where that work exceeds `maxWork`.
+[[nodiscard]] std::optional<TestPValues> ExactTailPValues(const std::vector<TieRun>& ties,
+                                                          long long n, long long countA,
+                                                          long long doubledUA,
+                                                          double maxWork = kExactWork);
 
 // The P values from the normal approximation of U(A), as R's
 // wilcox.test(correct = TRUE) computes them: mean nA nB / 2, variance
@@ -125,8 +142,8 @@ struct IntervalPlaces {
 };
 [[nodiscard]] IntervalPlaces ExactIntervalPlaces(const UDistribution& counted, double alpha = 0.05);
 
-// The P values for a computed test: exact where CountU can count,
-// otherwise NormalPValues. Nothing when a sample is empty.
+// The P values for a computed test: exact where CountU or ExactTailPValues
+// can count, otherwise NormalPValues. Nothing when a sample is empty.
 [[nodiscard]] TestPValues PValuesOf(const TestResult& result);
 [[nodiscard]] std::optional<PValue> TwoSidedPValue(const TestResult& result);
 [[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);

@@ -159,8 +159,13 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
   const auto counted = CountU(result.ties, total, nA);
   const long long doubledUA = result.doubledRankSumA - nA * (nA + 1);
   if (nA > 0 && nA < total) {
-    result.pValues = counted ? ExactPValues(*counted, doubledUA, !result.ties.empty())
-                             : NormalPValues(nA, total - nA, doubledUA, TieSum(result.ties));
+    if (counted) {
+      result.pValues = ExactPValues(*counted, doubledUA, !result.ties.empty());
+    } else if (auto tails = ExactTailPValues(result.ties, total, nA, doubledUA)) {
+      result.pValues = *tails;
+    } else {
+      result.pValues = NormalPValues(nA, total - nA, doubledUA, TieSum(result.ties));
+    }
   }
   try {
     result.shift = HodgesLehmannShift(

@@ -101,6 +101,17 @@ struct CoinCase {
 
 void PrintTo(const CoinCase& c, std::ostream* os) { *os << c.name; }
 
+// Lines (v * times) mod modulus for v = 1..count, plus 1 where v is a
+// multiple of `bump`.
+std::string Modular(int count, int times, int modulus, int plus, int bump = 0) {
+  std::string text;
+  for (int v = 1; v <= count; ++v) {
+    text +=
+        std::to_string((v * times) % modulus + plus + (bump != 0 && v % bump == 0 ? 1 : 0)) + "\n";
+  }
+  return text;
+}
+
 // `counts[i]` lines of the value first + i.
 std::string Repeated(const std::vector<int>& counts, int first = 1) {
   std::string text;
@@ -114,12 +125,24 @@ class ExactPAgainstCoin : public testing::TestWithParam<CoinCase> {};
 
 TEST_P(ExactPAgainstCoin, AllThreePValues) {
   const CoinCase& c = GetParam();
-  const mwu::TestPValues p = ComputeTest(c.a, c.b).pValues;
+  const mwu::TestResult r = ComputeTest(c.a, c.b);
+  const mwu::TestPValues& p = r.pValues;
   ASSERT_TRUE(p.twoSided && p.oneSided);
   EXPECT_TRUE(p.twoSided->exact && p.oneSided->exact);
   EXPECT_NEAR(p.twoSided->value, c.twoSided, 1e-9 * c.twoSided);
   EXPECT_NEAR(p.oneSided->smaller, c.smaller, 1e-9 * c.smaller);
   EXPECT_NEAR(p.oneSided->larger, c.larger, 1e-9 * c.larger);
+  // Counting only the tails, as it is done where the whole distribution is
+  // too large, gives the same (for three or more distinct values).
+  const long long n = r.countA + r.countB;
+  const auto tails =
+      mwu::ExactTailPValues(r.ties, n, r.countA, r.doubledRankSumA - r.countA * (r.countA + 1));
+  if (mwu::AllRuns(r.ties, n).size() >= 3) {
+    ASSERT_TRUE(tails.has_value());
+    EXPECT_NEAR(tails->twoSided->value, c.twoSided, 1e-9 * c.twoSided);
+    EXPECT_NEAR(tails->oneSided->smaller, c.smaller, 1e-9 * c.smaller);
+    EXPECT_NEAR(tails->oneSided->larger, c.larger, 1e-9 * c.larger);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,10 +308,10 @@ TEST(ExactP, NormalApproximationBeyondCountingAgreesWithR) {
       // R: v <- 1:4000; a <- v[v %% 3 == 0]; b <- v[v %% 3 != 0]
       //    wilcox.test(a, b, exact = FALSE, correct = TRUE, alternative = alt)$p.value
       {"Untied1333And2667", a, b, 0.984566409591, 0.507728380536, 0.492283204796},
-      // R: a <- rep(1:5, c(300, 500, 600, 400, 200)); b <- rep(1:5, c(250, 450, 650, 450, 200))
+      // R: a <- (1:1500 * 37) %% 100; b <- (1:1500 * 53) %% 100 + (1:1500 %% 3 == 0)
       //    wilcox.test(a, b, exact = FALSE, correct = TRUE, alternative = alt)$p.value
-      {"Likert2000And2000", Repeated({300, 500, 600, 400, 200}),
-       Repeated({250, 450, 650, 450, 200}), 0.00480290921408, 0.00240145460704, 0.997598756422},
+      {"HundredValues1500And1500", Modular(1500, 37, 100, 0), Modular(1500, 53, 100, 0, 3),
+       0.753073908577, 0.376536954289, 0.623479052527},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -310,6 +333,37 @@ TEST(ExactP, NormalApproximationBeyondCountingAgreesWithR) {
       mwu::NormalPValues(3000, 3000, 3000LL * 3000, 6000.0 * 6000 * 6000 - 6000);
   EXPECT_EQ(same.twoSided->value, 1.0);
   EXPECT_EQ(same.oneSided->smaller, 1.0);
+}
+
+// Five-point answers, a thousand a side: too many rank sums for the whole
+// distribution, but the tails are counted. They agree with the whole count
+// where both can be had, with B counted from its own side, and at this size
+// closely with the normal approximation.
+TEST(ExactP, TailsOfFivePointAnswersAtAThousandASide) {
+  const std::string a = Repeated({150, 250, 300, 200, 100});
+  const std::string b = Repeated({130, 240, 300, 210, 120});
+  const mwu::TestResult r = ComputeTest(a, b);
+  ASSERT_TRUE(r.pValues.twoSided && r.pValues.twoSided->exact);
+  ASSERT_FALSE(mwu::CountU(r.ties, 2000, 1000).has_value());
+  // R: a <- rep(1:5, c(150, 250, 300, 200, 100)); b <- rep(1:5, c(130, 240, 300, 210, 120))
+  //    wilcox.test(a, b, correct = TRUE)$p.value   # 0.07003385148
+  EXPECT_NEAR(r.pValues.twoSided->value / 0.07003385148, 1, 1e-3);
+  const mwu::TestResult swapped = ComputeTest(b, a);
+  EXPECT_NEAR(swapped.pValues.twoSided->value, r.pValues.twoSided->value, 1e-12);
+  EXPECT_NEAR(swapped.pValues.oneSided->smaller, r.pValues.oneSided->larger, 1e-12);
+
+  // A tenth of the size: both ways of counting.
+  const mwu::TestResult small =
+      ComputeTest(Repeated({15, 25, 30, 20, 10}), Repeated({13, 24, 30, 21, 12}));
+  const auto whole = mwu::CountU(small.ties, 200, 100);
+  ASSERT_TRUE(whole.has_value());
+  const long long doubledUA = small.doubledRankSumA - 100 * 101;
+  const mwu::TestPValues counted = mwu::ExactPValues(*whole, doubledUA, true);
+  const auto tails = mwu::ExactTailPValues(small.ties, 200, 100, doubledUA);
+  ASSERT_TRUE(tails.has_value());
+  EXPECT_NEAR(tails->twoSided->value, counted.twoSided->value, 1e-12);
+  EXPECT_NEAR(tails->oneSided->smaller, counted.oneSided->smaller, 1e-12);
+  EXPECT_NEAR(tails->oneSided->larger, counted.oneSided->larger, 1e-12);
 }
 
 // Counting stops at its work limit, not at a sample size: two distinct
