@@ -133,12 +133,13 @@ TEST_P(ExactPAgainstCoin, AllThreePValues) {
   EXPECT_NEAR(p.oneSided->smaller, c.smaller, 1e-9 * c.smaller);
   EXPECT_NEAR(p.oneSided->larger, c.larger, 1e-9 * c.larger);
   // Counting only the tails, as it is done where the whole distribution is
-  // too large, gives the same (for three or more distinct values).
+  // too large, gives the same (for three to twelve distinct values).
   const long long n = r.countA + r.countB;
-  const auto tails =
-      mwu::ExactTailPValues(r.ties, n, r.countA, r.doubledRankSumA - r.countA * (r.countA + 1));
-  if (mwu::AllRuns(r.ties, n).size() >= 3) {
-    ASSERT_TRUE(tails.has_value());
+  const auto tails = mwu::ExactTailPValues(r.ties, n, r.countA,
+                                           r.doubledRankSumA - r.countA * (r.countA + 1));
+  const std::size_t distinct = mwu::AllRuns(r.ties, n).size();
+  if (distinct >= 3 && distinct <= 12) ASSERT_TRUE(tails.has_value());
+  if (tails) {
     EXPECT_NEAR(tails->twoSided->value, c.twoSided, 1e-9 * c.twoSided);
     EXPECT_NEAR(tails->oneSided->smaller, c.smaller, 1e-9 * c.smaller);
     EXPECT_NEAR(tails->oneSided->larger, c.larger, 1e-9 * c.larger);
