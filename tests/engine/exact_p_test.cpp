@@ -138,7 +138,9 @@ TEST_P(ExactPAgainstCoin, AllThreePValues) {
   const auto tails = mwu::ExactTailPValues(r.ties, n, r.countA,
                                            r.doubledRankSumA - r.countA * (r.countA + 1));
   const std::size_t distinct = mwu::AllRuns(r.ties, n).size();
-  if (distinct >= 3 && distinct <= 12) ASSERT_TRUE(tails.has_value());
+  if (distinct >= 3 && distinct <= 12) {
+    ASSERT_TRUE(tails.has_value());
+  }
   if (tails) {
     EXPECT_NEAR(tails->twoSided->value, c.twoSided, 1e-9 * c.twoSided);
     EXPECT_NEAR(tails->oneSided->smaller, c.smaller, 1e-9 * c.smaller);
