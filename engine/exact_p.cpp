@@ -205,6 +205,13 @@ std::vector<double> UntiedU(long long m, long long n) {
   return all;
 }
 
+// floor(a / b) for b > 0.
+long long FloorDiv(long long a, long long b) { return a / b - (a % b < 0 ? 1 : 0); }
+
+// Index i of a row in steps of `from` is index i * Ratio(from, to) in steps
+// of `to`, a divisor of `from` (or 0 where every sum so far is 0).
+long long Ratio(long long from, long long to) { return to == 0 ? 0 : from / to; }
+
 // The rank sums of the smaller sample over runs of ties, counted run by run.
 // Ranks are taken as scores: a run's doubled rank less the first run's,
 // divided by the greatest common divisor of those distances, so that the
@@ -410,11 +417,6 @@ class TieCount {
     }
   };
 
-  static long long FloorDiv(long long a, long long b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-  }
-  static long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
-
   // Rows k = firstK..lastK, row k holding the sums unit * lo(k) to
   // unit * hi(k) in steps of unit, laid end to end in `values`.
   struct Rows {
@@ -449,9 +451,6 @@ class TieCount {
     rows.offset = {0, 1};
     return rows;
   }
-
-  // Index i of a row in steps of `from` is index i * ratio in steps of `to`.
-  static long long Ratio(long long from, long long to) { return to == 0 ? 0 : from / to; }
 
   // The rows after run r: which counts can still be completed, and the
   // least and most sum of each. The least takes the earliest runs' values

@@ -135,8 +135,8 @@ TEST_P(ExactPAgainstCoin, AllThreePValues) {
   // Counting only the tails, as it is done where the whole distribution is
   // too large, gives the same (for three to twelve distinct values).
   const long long n = r.countA + r.countB;
-  const auto tails = mwu::ExactTailPValues(r.ties, n, r.countA,
-                                           r.doubledRankSumA - r.countA * (r.countA + 1));
+  const auto tails =
+      mwu::ExactTailPValues(r.ties, n, r.countA, r.doubledRankSumA - r.countA * (r.countA + 1));
   const std::size_t distinct = mwu::AllRuns(r.ties, n).size();
   if (distinct >= 3 && distinct <= 12) {
     ASSERT_TRUE(tails.has_value());
@@ -216,7 +216,7 @@ TEST(ExactP, AgreesWithEveryArrangementEnumerated) {
     for (int i = 0; i < n; ++i)
       (i < countA ? a : b) += std::to_string(values[static_cast<std::size_t>(i)]) + "\n";
     const mwu::TestPValues p = ComputeTest(a, b).pValues;
-    SCOPED_TRACE("A = " + a + " B = " + b);
+    SCOPED_TRACE(std::string("A = ").append(a).append(" B = ").append(b));
     ASSERT_TRUE(p.twoSided && p.twoSided->exact);
     EXPECT_NEAR(p.twoSided->value, static_cast<double>(far) / all, 1e-12);
     EXPECT_NEAR(p.oneSided->smaller, static_cast<double>(atMost) / all, 1e-12);
@@ -360,7 +360,7 @@ TEST(ExactP, TailsOfFivePointAnswersAtAThousandASide) {
       ComputeTest(Repeated({15, 25, 30, 20, 10}), Repeated({13, 24, 30, 21, 12}));
   const auto whole = mwu::CountU(small.ties, 200, 100);
   ASSERT_TRUE(whole.has_value());
-  const long long doubledUA = small.doubledRankSumA - 100 * 101;
+  const long long doubledUA = small.doubledRankSumA - 100LL * 101;
   const mwu::TestPValues counted = mwu::ExactPValues(*whole, doubledUA, true);
   const auto tails = mwu::ExactTailPValues(small.ties, 200, 100, doubledUA);
   ASSERT_TRUE(tails.has_value());
