@@ -22,7 +22,7 @@ constexpr double kRescaleAbove = 1e200;
 constexpr double kMostStates = 1.6e7;
 // A step of the untied count modulo a prime, against one of the tie-run
 // count (a multiply and an add on doubles).
-constexpr double kUntiedStepCost = 0.6;
+constexpr double kUntiedStepCost = 0.5;
 // A weight of the tail count's last loop (four look-ups), against the same.
 constexpr double kTailStepCost = 8.0;
 // Weights of the tie-run counts below this share of the largest are left
@@ -58,39 +58,32 @@ std::vector<double> ScaledChoices(long long t, long long limit) {
 }
 
 // Exact counts of U for untied samples are found modulo a few primes just
-// below 2^62 and put together by the Chinese remainder theorem: the
+// below 2^31 and put together by the Chinese remainder theorem: the
 // generating function of U needs subtractions, which floating point cannot
 // make without losing the distribution's middle, while counts modulo a prime
-// lose nothing.
-constexpr std::uint64_t kPrimeBase = std::uint64_t{1} << 62;
-// The primes, as 2^62 less these.
-constexpr std::uint64_t kPrimeBelow[] = {
-    57,  87,   117,  143,  153,  167,  171,  195,  203,  273,  287,  317, 443, 483,
-    495, 575,  581,  603,  633,  663,  765,  773,  777,  791,  813,  831, 923, 981,
-    993, 1001, 1007, 1017, 1197, 1241, 1293, 1353, 1433, 1515, 1553, 1575};
+// lose nothing. Below 2^31, a sum of two fits 32 bits and a product 64, on
+// every processor.
+constexpr std::uint32_t kPrimeBase = std::uint32_t{1} << 31;
+// The primes, as 2^31 less these.
+constexpr std::uint32_t kPrimeBelow[] = {
+    1,    19,   61,   69,   85,   99,   105,  151,  159,  171,  225,  249,  295,  325,
+    379,  399,  411,  469,  477,  511,  525,  571,  579,  589,  595,  615,  619,  697,
+    699,  705,  711,  727,  771,  775,  781,  789,  829,  831,  837,  847,  885,  909,
+    951,  955,  967,  985,  987,  1027, 1057, 1065, 1071, 1141, 1147, 1167, 1231, 1239,
+    1281, 1287, 1299, 1305, 1321, 1357, 1375, 1411, 1417, 1425, 1527, 1555, 1557, 1567,
+    1585, 1627, 1651, 1681, 1699, 1711, 1741, 1747, 1749, 1755, 1765, 1785, 1821, 1837,
+    1851, 1855, 1975, 2019, 2077, 2085, 2119, 2139, 2149, 2157, 2161, 2275};
 constexpr std::size_t kPrimeCount = std::size(kPrimeBelow);
 
-constexpr std::uint64_t Prime(std::size_t j) { return kPrimeBase - kPrimeBelow[j]; }
+constexpr std::uint32_t Prime(std::size_t j) { return kPrimeBase - kPrimeBelow[j]; }
 
-// a b mod p, for a and b below p < 2^62.
-std::uint64_t MulMod(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
-#if defined(__SIZEOF_INT128__)
-  __extension__ using Wide = unsigned __int128;
-  return static_cast<std::uint64_t>(static_cast<Wide>(a) * b % p);
-#else
-  // The quotient from a long double (64 bits of mantissa or more) is off by
-  // at most one; the remainder, taken modulo 2^64, is then put right.
-  static_assert(std::numeric_limits<long double>::digits >= 64);
-  const auto q = static_cast<std::uint64_t>(static_cast<long double>(a) * b / p);
-  auto r = static_cast<std::int64_t>(a * b - q * p);
-  while (r < 0) r += static_cast<std::int64_t>(p);
-  while (r >= static_cast<std::int64_t>(p)) r -= static_cast<std::int64_t>(p);
-  return static_cast<std::uint64_t>(r);
-#endif
+// a b mod p, for a and b below p.
+std::uint32_t MulMod(std::uint32_t a, std::uint32_t b, std::uint32_t p) {
+  return static_cast<std::uint32_t>(std::uint64_t{a} * b % p);
 }
 
-std::uint64_t PowMod(std::uint64_t a, std::uint64_t e, std::uint64_t p) {
-  std::uint64_t result = 1;
+std::uint32_t PowMod(std::uint32_t a, std::uint32_t e, std::uint32_t p) {
+  std::uint32_t result = 1;
   for (; e != 0; e >>= 1, a = MulMod(a, a, p)) {
     if ((e & 1) != 0) result = MulMod(result, a, p);
   }
@@ -100,11 +93,11 @@ std::uint64_t PowMod(std::uint64_t a, std::uint64_t e, std::uint64_t p) {
 // How many of the primes hold C(m + n, m), the number of all arrangements,
 // with room to spare; 0 when they cannot.
 std::size_t PrimesFor(long long m, long long n) {
-  const double bits =
-      (std::lgamma(static_cast<double>(m + n) + 1) - std::lgamma(static_cast<double>(m) + 1) -
-       std::lgamma(static_cast<double>(n) + 1)) /
-      std::log(2.0);
-  const auto count = static_cast<std::size_t>(bits / 61.9) + 2;
+  const double bits = (std::lgamma(static_cast<double>(m + n) + 1) -
+                       std::lgamma(static_cast<double>(m) + 1) -
+                       std::lgamma(static_cast<double>(n) + 1)) /
+                      std::log(2.0);
+  const auto count = static_cast<std::size_t>(bits / 30.9) + 2;
   return count <= kPrimeCount ? count : 0;
 }
 
@@ -113,9 +106,9 @@ std::size_t PrimesFor(long long m, long long n) {
 // built from those for i - 1: divided by (1 - q^i) (running sums i apart)
 // and multiplied by (1 - q^(n + i)) (a difference n + i apart); the upper
 // half mirrors the lower.
-std::vector<std::uint64_t> UntiedCountsModulo(long long m, long long n, std::uint64_t p) {
-  std::vector<std::uint64_t> counts{1};  // i = 0: U = 0
-  std::vector<std::uint64_t> run;
+std::vector<std::uint32_t> UntiedCountsModulo(long long m, long long n, std::uint32_t p) {
+  std::vector<std::uint32_t> counts{1};  // i = 0: U = 0
+  std::vector<std::uint32_t> run;
   for (long long i = 1; i <= m; ++i) {
     const long long before = (i - 1) * n;  // the degree for i - 1 values
     const auto half = static_cast<std::size_t>(i * n / 2);
@@ -131,7 +124,7 @@ std::vector<std::uint64_t> UntiedCountsModulo(long long m, long long n, std::uin
     }
     const auto step = static_cast<std::size_t>(i);
     for (std::size_t s = step; s <= half; ++s) {
-      std::uint64_t v = run[s] + run[s - step];
+      std::uint32_t v = run[s] + run[s - step];
       v -= v >= p ? p : 0;
       run[s] = v;
     }
@@ -139,9 +132,9 @@ std::vector<std::uint64_t> UntiedCountsModulo(long long m, long long n, std::uin
     const auto back = std::min(static_cast<std::size_t>(n + i), half + 1);
     std::copy(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(back), counts.begin());
     for (std::size_t s = back; s <= half; ++s) {
-      const std::uint64_t a = run[s];
-      const std::uint64_t b = run[s - back];
-      counts[s] = a - b + (a < b ? p : 0);
+      const std::uint32_t x = run[s];
+      const std::uint32_t y = run[s - back];
+      counts[s] = x - y + (x < y ? p : 0);
     }
   }
   return counts;
@@ -153,10 +146,10 @@ std::vector<std::uint64_t> UntiedCountsModulo(long long m, long long n, std::uin
 std::vector<double> UntiedU(long long m, long long n) {
   const std::size_t primes = PrimesFor(m, n);
   if (primes == 0) return {};
-  std::vector<std::vector<std::uint64_t>> residues;
+  std::vector<std::vector<std::uint32_t>> residues;
   for (std::size_t j = 0; j < primes; ++j) residues.push_back(UntiedCountsModulo(m, n, Prime(j)));
   // inverse[k][j]: the k-th prime's inverse modulo the j-th (k < j).
-  std::vector<std::vector<std::uint64_t>> inverse(primes, std::vector<std::uint64_t>(primes));
+  std::vector<std::vector<std::uint32_t>> inverse(primes, std::vector<std::uint32_t>(primes));
   for (std::size_t k = 0; k < primes; ++k) {
     for (std::size_t j = k + 1; j < primes; ++j) {
       inverse[k][j] = PowMod(Prime(k) % Prime(j), Prime(j) - 2, Prime(j));
@@ -168,13 +161,13 @@ std::vector<double> UntiedU(long long m, long long n) {
   const std::size_t half = residues[0].size();
   std::vector<double> value(half);
   std::vector<int> exponent(half);
-  std::vector<std::uint64_t> digit(primes);
+  std::vector<std::uint32_t> digit(primes);
   for (std::size_t s = 0; s < half; ++s) {
     for (std::size_t j = 0; j < primes; ++j) {
-      const std::uint64_t p = Prime(j);
-      std::uint64_t x = residues[j][s];
+      const std::uint32_t p = Prime(j);
+      std::uint32_t x = residues[j][s];
       for (std::size_t k = 0; k < j; ++k) {
-        const std::uint64_t d = digit[k] >= p ? digit[k] - p : digit[k];
+        const std::uint32_t d = digit[k] >= p ? digit[k] - p : digit[k];
         x = MulMod(x >= d ? x - d : x + p - d, inverse[k][j], p);
       }
       digit[j] = x;
