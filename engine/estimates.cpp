@@ -515,6 +515,13 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
     }
     estimate.shift = Midpoint(estimate.shift, next);
   }
+  // Values so tied that the exact distribution jumps past the estimate can
+  // leave it outside the exact interval (a lone difference, the estimate
+  // half-way to the next): the normal approximation's interval, which
+  // always holds it, is given instead.
+  if (exact && (estimate.shift < estimate.lower || estimate.shift > estimate.upper)) {
+    return HodgesLehmannShift(a, b, std::nullopt, tieSum);
+  }
   return estimate;
 }
 

@@ -40,6 +40,8 @@ void SortAscending(std::vector<double>& values);
 // - exact wherever the distribution of U can be counted (CountU), ties
 //   included: the places ExactIntervalPlaces gives by inverting the exact
 //   test; without ties, those of R's wilcox.test(x, y, conf.int = TRUE);
+//   where values are so tied that this interval would not hold the
+//   estimate, the normal approximation's interval instead;
 // - otherwise from the normal approximation with the tie correction:
 //   lower = ceil(nA nB / 2 - 0.5 - 1.959964 sigma), upper = nA nB + 1 - lower,
 //   sigma = sqrt(nA nB / 12 ((N + 1) - sum(t^3 - t) / (N (N - 1)))).

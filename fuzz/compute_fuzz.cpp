@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,6 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(at == n);
+
+  // The P values are probabilities; where the whole distribution is
+  // counted, counting only its tails gives the same.
+  if (const auto& p = r.pValues; p.twoSided) {
+    FUZZ_CHECK(p.twoSided->value >= 0 && p.twoSided->value <= 1);
+    FUZZ_CHECK(p.oneSided->smaller >= 0 && p.oneSided->smaller <= 1);
+    FUZZ_CHECK(p.oneSided->larger >= 0 && p.oneSided->larger <= 1);
+    FUZZ_CHECK(p.oneSided->smaller + p.oneSided->larger >= 1 - 1e-9);
+    const long long doubledUA = r.doubledRankSumA - nA * (nA + 1);
+    const auto whole = mwu::CountU(r.ties, nA + nB, nA);
+    const auto tails = mwu::ExactTailPValues(r.ties, nA + nB, nA, doubledUA);
+    if (whole && tails) {
+      const mwu::TestPValues all = mwu::ExactPValues(*whole, doubledUA, true);
+      FUZZ_CHECK(std::fabs(tails->twoSided->value - all.twoSided->value) <= 1e-9);
+      FUZZ_CHECK(std::fabs(tails->oneSided->smaller - all.oneSided->smaller) <= 1e-9);
+      FUZZ_CHECK(std::fabs(tails->oneSided->larger - all.oneSided->larger) <= 1e-9);
+    }
+  }
 
   if (n <= 300) {
     FUZZ_CHECK(r.combined == mwu::reference::LiteralCombined(a, b));

@@ -79,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return out;
   };
   const double inf = std::numeric_limits<double>::infinity();
-  const auto infinite = mwu::HodgesLehmannShift(with(a, inA, inf), with(b, !inA, inf));
-  const auto far = mwu::HodgesLehmannShift(with(a, inA, kFar), with(b, !inA, kFar));
+  // Both with the normal interval's places, which the two share (the exact
+  // ones, counted, are checked above).
+  const auto infinite =
+      mwu::HodgesLehmannShift(with(a, inA, inf), with(b, !inA, inf), std::nullopt, 0);
+  const auto far =
+      mwu::HodgesLehmannShift(with(a, inA, kFar), with(b, !inA, kFar), std::nullopt, 0);
   FUZZ_CHECK(infinite.has_value() && far.has_value());
   for (const auto& [got, expected] :
        {std::pair{infinite->shift, far->shift}, std::pair{infinite->lower, far->lower},

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/u_test.h"
@@ -231,6 +232,32 @@ TEST(IntervalPlaces, InvertTheExactTest) {
   places = ExactIntervalPlaces(*counted);
   EXPECT_EQ(places.lower, 160203U);
   EXPECT_EQ(places.upper, 240208U);
+}
+
+// Values so tied that the exact test, inverted, accepts only the lone
+// difference 7.5, while the estimate is 9, half-way to the next difference
+// (10.5): the normal approximation's interval, which holds it, is given.
+// R: x <- rep(c(-32, -23, 12.5, 31.75), c(6, 1536, 2656, 1537))
+//    y <- rep(c(-32, 5, 21), c(16, 28, 1))
+//    d <- sort(outer(x, y, "-")); t <- table(c(x, y)); nm <- length(x) * length(y)
+//    N <- length(x) + length(y); s <- sqrt(nm / 12 * ((N + 1) - sum(t^3 - t) / (N * (N - 1))))
+//    q <- ceiling(nm / 2 - 0.5 - 1.959964 * s); c(median(d), d[q], d[nm + 1 - q])  # 9 7.5 26.75
+TEST(HodgesLehmann, AnExactIntervalWithoutTheEstimateGivesWayToTheNormalOne) {
+  std::vector<double> a;
+  std::vector<double> b;
+  for (const auto& [value, times] :
+       {std::pair{-32.0, 6}, {-23.0, 1536}, {12.5, 2656}, {31.75, 1537}}) {
+    a.insert(a.end(), static_cast<std::size_t>(times), value);
+  }
+  for (const auto& [value, times] : {std::pair{-32.0, 16}, {5.0, 28}, {21.0, 1}}) {
+    b.insert(b.end(), static_cast<std::size_t>(times), value);
+  }
+  const auto e = HodgesLehmannShift(a, b);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->shift, 9);
+  EXPECT_EQ(e->lower, 7.5);
+  EXPECT_EQ(e->upper, 26.75);
+  EXPECT_FALSE(e->exact);
 }
 
 TEST(HodgesLehmann, NothingForAnEmptySample) {
