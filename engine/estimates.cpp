@@ -440,7 +440,7 @@ class Differences {
 }  // namespace
 
 std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
-                                                std::span<const double> b) {
+                                                std::span<const double> b, double maxWork) {
   // The runs of equal values across both samples, as a ranking has them.
   std::vector<TieRun> ties;
   long long place = 0;
@@ -453,7 +453,7 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
     place += run;
   }
   std::optional<IntervalPlaces> places;
-  if (const auto counted = CountU(ties, place, static_cast<long long>(a.size()))) {
+  if (const auto counted = CountU(ties, place, static_cast<long long>(a.size()), maxWork)) {
     places = ExactIntervalPlaces(*counted);
   }
   return HodgesLehmannShift(a, b, places, TieSum(ties));

@@ -38,8 +38,9 @@ void SortAscending(std::vector<double>& values);
 // its 95% confidence interval [d(lower), d(upper)], d(1) <= d(2) <= ... the
 // sorted differences:
 // - exact wherever the distribution of U can be counted (CountU), ties
-//   included: the places ExactIntervalPlaces gives by inverting the exact
-//   test; without ties, those of R's wilcox.test(x, y, conf.int = TRUE);
+//   included, within `maxWork` steps: the places ExactIntervalPlaces gives
+//   by inverting the exact test; without ties, those of R's
+//   wilcox.test(x, y, conf.int = TRUE);
 //   where values are so tied that this interval would not hold the
 //   estimate, the normal approximation's interval instead;
 // - otherwise from the normal approximation with the tie correction:
@@ -58,7 +59,8 @@ struct ShiftEstimate {
   bool exact;  // the interval's places from the exact distribution
 };
 [[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
-                                                              std::span<const double> b);
+                                                              std::span<const double> b,
+                                                              double maxWork = kExactWork);
 // The same with the places already found by inverting the exact test, or
 // nothing for the normal approximation with `tieSum`, the sum of t^3 - t
 // over the runs of t tied values.

@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto [below, upTo] = BelowAndUpTo(a, b, d);
     FUZZ_CHECK(below < rank && rank <= upTo);
   }
-  const auto shift = mwu::HodgesLehmannShift(a, b);
+  // The exact interval where a small count gives it: at the program's own
+  // limit an input could take a quarter of a second.
+  const auto shift = mwu::HodgesLehmannShift(a, b, 1e6);
   FUZZ_CHECK(shift.has_value());
   FUZZ_CHECK(shift->lower <= shift->shift && shift->shift <= shift->upper);
   FUZZ_CHECK(a.front() - b.back() <= shift->lower && shift->upper <= a.back() - b.front());
