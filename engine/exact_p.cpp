@@ -31,7 +31,7 @@ constexpr double kNegligible = 1e-30;
 // Counting with ties goes ahead when its work, were no weight left out, is
 // within this many times the limit; it stops when the work done reaches the
 // limit.
-constexpr double kTrimmedShare = 20.0;
+constexpr double kTrimmedShare = 10.0;
 // The tails alone are counted for at most this many distinct values: with
 // more, their rows cost about what the whole count did.
 constexpr long long kMostTailRuns = 12;
@@ -522,6 +522,9 @@ class TieCount {
         span.emplace_back(from, to);
       }
       Rows next = grow(rows, r);
+      // Looking over the old rows and clearing the new ones count too.
+      budget -= rows.states() + next.states();
+      if (budget < 0) return std::nullopt;
       next.values.assign(next.offset.back(), 0.0);
       const long long t = runs_[r].size;
       const std::vector<double> w = ScaledChoices(t, std::min(t, m_));
