@@ -66,13 +66,12 @@ std::vector<double> ScaledChoices(long long t, long long limit) {
 constexpr std::uint32_t kPrimeBase = std::uint32_t{1} << 31;
 // The primes, as 2^31 less these.
 constexpr std::uint32_t kPrimeBelow[] = {
-    1,    19,   61,   69,   85,   99,   105,  151,  159,  171,  225,  249,  295,  325,
-    379,  399,  411,  469,  477,  511,  525,  571,  579,  589,  595,  615,  619,  697,
-    699,  705,  711,  727,  771,  775,  781,  789,  829,  831,  837,  847,  885,  909,
-    951,  955,  967,  985,  987,  1027, 1057, 1065, 1071, 1141, 1147, 1167, 1231, 1239,
-    1281, 1287, 1299, 1305, 1321, 1357, 1375, 1411, 1417, 1425, 1527, 1555, 1557, 1567,
-    1585, 1627, 1651, 1681, 1699, 1711, 1741, 1747, 1749, 1755, 1765, 1785, 1821, 1837,
-    1851, 1855, 1975, 2019, 2077, 2085, 2119, 2139, 2149, 2157, 2161, 2275};
+    1,    19,   61,   69,   85,   99,   105,  151,  159,  171,  225,  249,  295,  325,  379,  399,
+    411,  469,  477,  511,  525,  571,  579,  589,  595,  615,  619,  697,  699,  705,  711,  727,
+    771,  775,  781,  789,  829,  831,  837,  847,  885,  909,  951,  955,  967,  985,  987,  1027,
+    1057, 1065, 1071, 1141, 1147, 1167, 1231, 1239, 1281, 1287, 1299, 1305, 1321, 1357, 1375, 1411,
+    1417, 1425, 1527, 1555, 1557, 1567, 1585, 1627, 1651, 1681, 1699, 1711, 1741, 1747, 1749, 1755,
+    1765, 1785, 1821, 1837, 1851, 1855, 1975, 2019, 2077, 2085, 2119, 2139, 2149, 2157, 2161, 2275};
 constexpr std::size_t kPrimeCount = std::size(kPrimeBelow);
 
 constexpr std::uint32_t Prime(std::size_t j) { return kPrimeBase - kPrimeBelow[j]; }
@@ -93,10 +92,10 @@ std::uint32_t PowMod(std::uint32_t a, std::uint32_t e, std::uint32_t p) {
 // How many of the primes hold C(m + n, m), the number of all arrangements,
 // with room to spare; 0 when they cannot.
 std::size_t PrimesFor(long long m, long long n) {
-  const double bits = (std::lgamma(static_cast<double>(m + n) + 1) -
-                       std::lgamma(static_cast<double>(m) + 1) -
-                       std::lgamma(static_cast<double>(n) + 1)) /
-                      std::log(2.0);
+  const double bits =
+      (std::lgamma(static_cast<double>(m + n) + 1) - std::lgamma(static_cast<double>(m) + 1) -
+       std::lgamma(static_cast<double>(n) + 1)) /
+      std::log(2.0);
   const auto count = static_cast<std::size_t>(bits / 30.9) + 2;
   return count <= kPrimeCount ? count : 0;
 }
