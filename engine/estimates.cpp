@@ -469,6 +469,7 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
 
   ShiftEstimate estimate{};
   estimate.exact = exact.has_value();
+  estimate.level = exact ? exact->level : 0.95;
   std::uint64_t lowerPlace = 0;
   std::uint64_t upperPlace = 0;
   if (exact) {

@@ -56,7 +56,9 @@ struct ShiftEstimate {
   double shift;
   double lower;
   double upper;
-  bool exact;  // the interval's places from the exact distribution
+  bool exact;    // the interval's places from the exact distribution
+  double level;  // the confidence it reaches: exact, or 0.95 for the normal
+                 // approximation
 };
 [[nodiscard]] std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
                                                               std::span<const double> b,

@@ -741,29 +741,42 @@ IntervalPlaces ExactIntervalPlaces(const UDistribution& d, double alpha) {
   // The shifts between the k-th and the (k + 1)-th difference have
   // U(A) = pairs - k. The lower end: the test is not rejected on the upper
   // side while U(A) is at most the largest value whose upper tail still
-  // holds alpha / 2.
-  long long lower = 1;
+  // holds alpha / 2 (doubled, `most`).
+  long long most = 2 * pairs;
   long double sum = 0;
   for (long long i = size - 1; i >= 0; --i) {
     sum += d.weight[static_cast<std::size_t>(i)];
     if (sum >= tail) {
-      const long long accepted = d.first + d.step * i;  // doubled
-      lower = std::max(1LL, (2 * pairs - accepted + 1) / 2);
+      most = d.first + d.step * i;
       break;
     }
   }
-  // The upper end, likewise from the lower tail.
-  long long upper = pairs;
+  // The upper end, likewise from the lower tail (`least`).
+  long long least = 0;
   sum = 0;
   for (long long i = 0; i < size; ++i) {
     sum += d.weight[static_cast<std::size_t>(i)];
     if (sum >= tail) {
-      const long long accepted = d.first + d.step * i;
-      upper = std::min(pairs, (2 * pairs - accepted) / 2 + 1);
+      least = d.first + d.step * i;
       break;
     }
   }
-  return {static_cast<std::uint64_t>(lower), static_cast<std::uint64_t>(std::max(lower, upper))};
+  const long long lower = std::max(1LL, (2 * pairs - most + 1) / 2);
+  const long long upper = std::max(lower, std::min(pairs, (2 * pairs - least) / 2 + 1));
+  // The confidence reached: the test's acceptance, U(A) from `least` to
+  // `most`, less the one value an end that no shift reaches cannot hold:
+  // every difference above the true shift (U(A) = pairs) when the interval
+  // starts at the first difference, every one below it (U(A) = 0) when it
+  // ends at the last.
+  const long long from = std::max(least, 1LL);
+  const long long to = std::min(most, 2 * pairs - 1);
+  long double inside = 0;
+  for (long long i = 0; i < size; ++i) {
+    const long long u = d.first + d.step * i;
+    if (u >= from && u <= to) inside += d.weight[static_cast<std::size_t>(i)];
+  }
+  return {static_cast<std::uint64_t>(lower), static_cast<std::uint64_t>(upper),
+          std::min(1.0, static_cast<double>(inside / d.total))};
 }
 
 TestPValues PValuesOf(const TestResult& result) {

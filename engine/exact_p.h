@@ -135,10 +135,16 @@ struct TestPValues {
 // with those equal to d counted half, is not rejected by the counted
 // distribution's tails of `alpha` / 2. Without ties these are R's
 // wilcox.test(conf.int = TRUE) places. An end that no shift reaches (samples
-// too small for the level) is the first or the last difference.
+// too small for the level) is the first or the last difference. `level` is
+// the confidence the interval reaches: the probability, under the counted
+// distribution, of the values of U(A) the test accepts, at least
+// 1 - alpha, less those an end that no shift reaches cannot hold (90 % for
+// samples of 3 and 3, whose interval, every difference, misses the shift
+// when all differences lie on one side of it).
 struct IntervalPlaces {
   std::uint64_t lower;
   std::uint64_t upper;
+  double level;
 };
 [[nodiscard]] IntervalPlaces ExactIntervalPlaces(const UDistribution& counted, double alpha = 0.05);
 

@@ -285,14 +285,30 @@ std::string VerdictNote(const Findings& f) {
   return note;
 }
 
+std::string IntervalLevel(const ShiftEstimate& shift) {
+  if (shift.level >= 0.95) return "95%";
+  if (shift.level < 0.5) return {};
+  // The whole percent it reaches at least; a hair above, so that 0.9 held
+  // as 0.8999... is still 90.
+  return std::to_string(static_cast<int>(std::floor(shift.level * 100 + 1e-9))) + "%";
+}
+
+std::string IntervalText(const ShiftEstimate& shift) {
+  const std::string level = IntervalLevel(shift);
+  if (level.empty()) return "no confidence interval (too few values)";
+  return level + " CI " + Figure(shift.lower) + " to " + Figure(shift.upper);
+}
+
 std::string UNote(const Findings& f) {
   if (!f.effects) return {};
   std::string note = "Rank-biserial r = " + ThreeDecimals(f.effects->rankBiserial) +
                      "; P(A > B) = " + ThreeDecimals(f.effects->probabilityAGreater);
   if (f.shift) {
-    note += "; shift A - B (Hodges-Lehmann) = " + Figure(f.shift->shift) + ", 95% CI " +
-            Figure(f.shift->lower) + " to " + Figure(f.shift->upper) +
-            (f.shift->exact ? " (exact)" : " (normal approximation)");
+    note += "; shift A - B (Hodges-Lehmann) = " + Figure(f.shift->shift) + ", " +
+            IntervalText(*f.shift);
+    if (!IntervalLevel(*f.shift).empty()) {
+      note += f.shift->exact ? " (exact)" : " (normal approximation)";
+    }
   }
   return note;
 }
@@ -320,9 +336,14 @@ ReportRows Report(const Findings& f) {
                   one ? method(one->exact) : none});
   const auto& shift = f.shift;
   rows.push_back({"Hodges-Lehmann shift A - B", shift ? Figure(shift->shift) : none});
-  rows.push_back({"95% confidence interval", shift ? Figure(shift->lower) : none,
-                  shift ? Figure(shift->upper) : none,
-                  shift ? (shift->exact ? "exact" : "normal approximation") : none});
+  const std::string level = shift ? IntervalLevel(*shift) : "95%";
+  if (level.empty()) {
+    rows.push_back({"Confidence interval", none, none, "too few values"});
+  } else {
+    rows.push_back({level + " confidence interval", shift ? Figure(shift->lower) : none,
+                    shift ? Figure(shift->upper) : none,
+                    shift ? (shift->exact ? "exact" : "normal approximation") : none});
+  }
   const auto& effects = f.effects;
   rows.push_back(
       {"Rank-biserial correlation", effects ? ThreeDecimals(effects->rankBiserial) : none});

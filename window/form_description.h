@@ -236,6 +236,16 @@ Findings FindingsOf(const TestResult& result);
 // - the summary of values not read as typed.
 std::string VerdictNote(const Findings& findings);
 
+// The confidence a shift's interval reaches, as its label says it: "95%"
+// wherever it reaches 95 % (the normal approximation's nominal level
+// included), otherwise the whole percent it reaches at least ("90%" for
+// samples of 3 and 3); empty where that is less than half: too few values
+// for an interval.
+std::string IntervalLevel(const ShiftEstimate& shift);
+// The interval with its level, "95% CI -24 to -16" or "90% CI -5.3 to -.5",
+// or "no confidence interval (too few values)".
+std::string IntervalText(const ShiftEstimate& shift);
+
 // The U box's tooltip and accessible description: the effect sizes and the
 // shift, "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B
 // (Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)". Empty when a sample is

@@ -216,10 +216,7 @@ void DrawShift(const Frame& f, const Samples& s, Picture& p) {
   p.shapes.emplace_back(Box{x - 4.5, at - 4.5, 9, 9, kInk, kInk, 0});
   p.shapes.emplace_back(
       Label(x, f.bottom + 36, "shift " + form::Figure(s.shift->shift), Anchor::Middle));
-  p.shapes.emplace_back(
-      Label(x, f.bottom + 52,
-            "95% CI " + form::Figure(s.shift->lower) + " to " + form::Figure(s.shift->upper),
-            Anchor::Middle));
+  p.shapes.emplace_back(Label(x, f.bottom + 52, form::IntervalText(*s.shift), Anchor::Middle));
 }
 
 std::string Number(double v) {
@@ -298,7 +295,10 @@ Picture Draw(const Samples& s, double width, double height) {
   p.width = width;
   p.height = height;
   const Frame f = FrameFor(s, width, height);
-  p.shapes.emplace_back(Label(width / 2, 20, "Samples A and B, and the shift A - B with its 95% CI",
+  const std::string level = s.shift ? form::IntervalLevel(*s.shift) : "95%";
+  p.shapes.emplace_back(Label(width / 2, 20,
+                              "Samples A and B, and the shift A - B" +
+                                  (level.empty() ? std::string() : " with its " + level + " CI"),
                               Anchor::Middle, true));
   DrawValueAxis(f, p);
   DrawSample(f, s.a, s.misreadA, f.centreA, "A", kColourA, kPaleA, p);
@@ -310,8 +310,8 @@ Picture Draw(const Samples& s, double width, double height) {
 std::string Description(const Samples& s) {
   std::string text = SampleSentence("A", s.a) + " " + SampleSentence("B", s.b);
   if (s.shift) {
-    text += " Shift A - B (Hodges-Lehmann) " + form::Figure(s.shift->shift) + ", 95% CI " +
-            form::Figure(s.shift->lower) + " to " + form::Figure(s.shift->upper) + ".";
+    text += " Shift A - B (Hodges-Lehmann) " + form::Figure(s.shift->shift) + ", " +
+            form::IntervalText(*s.shift) + ".";
   }
   return text;
 }

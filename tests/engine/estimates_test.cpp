@@ -204,20 +204,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The interval's places among the sorted differences, by inverting the exact
 // test: the largest 2 U(A) whose upper tail holds 2.5 % gives the lower end,
-// the smallest whose lower tail does the upper end; without ties R's.
+// the smallest whose lower tail does the upper end; without ties R's. And
+// the confidence each reaches.
 TEST(IntervalPlaces, InvertTheExactTest) {
   // R: qwilcox(0.025, 10, 12)   # 30: places 30 and 10 * 12 + 1 - 30 = 91
+  //    1 - 2 * pwilcox(29, 10, 12)   # 0.957429567337
   auto counted = CountU({}, 22, 10);
   ASSERT_TRUE(counted.has_value());
   auto places = ExactIntervalPlaces(*counted);
   EXPECT_EQ(places.lower, 30U);
   EXPECT_EQ(places.upper, 91U);
-  // 3 and 3 cannot reach 95 %: the first and the last difference.
+  EXPECT_NEAR(places.level, 0.957429567337, 1e-12);
+  // 3 and 3 cannot reach 95 %: the first and the last difference, which
+  // hold the shift unless every difference lies on one side of it.
   // R: qwilcox(0.025, 3, 3)   # 0, which R raises to 1
+  //    1 - 2 * pwilcox(0, 3, 3)   # 0.9
   counted = CountU({}, 6, 3);
   places = ExactIntervalPlaces(*counted);
   EXPECT_EQ(places.lower, 1U);
   EXPECT_EQ(places.upper, 9U);
+  EXPECT_NEAR(places.level, 0.9, 1e-12);
+  // R: 1 - 2 * pwilcox(0, 1, 5)   # 0.666666666667
+  EXPECT_NEAR(ExactIntervalPlaces(*CountU({}, 6, 1)).level, 2.0 / 3, 1e-12);
   // B: twenty 1s; A: ten thousand 3s and 10001 4s. The distribution by the
   // B values each run takes, in R:
   // R: g <- expand.grid(k1 = 0:20, k2 = 0:20); g$k3 <- 20 - g$k1 - g$k2; g <- g[g$k3 >= 0, ]
@@ -227,11 +235,13 @@ TEST(IntervalPlaces, InvertTheExactTest) {
   //    o <- order(ua2); ua2 <- ua2[o]; w <- w[o]; nm <- 20001 * 20
   //    hi <- max(ua2[rev(cumsum(rev(w))) >= 0.025]); lo <- min(ua2[cumsum(w) >= 0.025])
   //    c(ceiling((2 * nm - hi) / 2), floor((2 * nm - lo) / 2) + 1)   # 160203 240208
+  //    sum(w[ua2 >= 2 * (nm - 240208 + 1) & ua2 <= 2 * (nm - 160203)])   # 0.957660365061
   counted = CountU({{20, 21}, {10000, 10041}, {10001, 30042}}, 20021, 20001);
   ASSERT_TRUE(counted.has_value());
   places = ExactIntervalPlaces(*counted);
   EXPECT_EQ(places.lower, 160203U);
   EXPECT_EQ(places.upper, 240208U);
+  EXPECT_NEAR(places.level, 0.957660365061, 1e-9);
 }
 
 // Values so tied that the exact test, inverted, accepts only the lone

@@ -100,6 +100,36 @@ TEST(VerdictNote, NamesAnEmptySampleInPlaceOfThePValues) {
 }
 
 // The two-sided P, then both one-sided ones.
+// An exact interval is labelled with the confidence it reaches: samples of
+// 3 and 3 cannot reach 95 %, and their interval, every difference, misses
+// the shift when all six values of one sample lie below the other's.
+// R: 1 - 2 * pwilcox(0, 3, 3)   # 0.9; 1 - 2 * pwilcox(0, 1, 5)   # 0.6667
+//    wilcox.test(4, c(1, 2, 3, 5, 6), conf.int = TRUE)$conf.int   # -2 3 (0.667)
+TEST(IntervalText, SaysTheLevelItReaches) {
+  struct Row {
+    const char* a;
+    const char* b;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"1.1\n2.3\n3.7", "4.2\n5.9\n6.4", "90% CI -5.3 to -.5"},
+      {"4", "1\n2\n3\n5\n6", "66% CI -2 to 3"},
+      {"1", "2", "no confidence interval (too few values)"},
+      // R: wilcox.test(1:10, 11:20, conf.int = TRUE)$conf.int   # -13 -7
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", "11\n12\n13\n14\n15\n16\n17\n18\n19\n20",
+       "95% CI -13 to -7"},
+  };
+  for (const Row& row : rows) {
+    const auto shift = mwu::ComputeTest(row.a, row.b).shift;
+    ASSERT_TRUE(shift.has_value()) << row.a;
+    EXPECT_EQ(mwu::form::IntervalText(*shift), row.text) << row.a;
+  }
+  // The report names the interval by its level, or says there is none.
+  const auto report = mwu::form::Report(FindingsOf(mwu::ComputeTest("1", "2")));
+  EXPECT_EQ(report[11],
+            (std::vector<std::string>{"Confidence interval", "-", "-", "too few values"}));
+}
+
 TEST(VerdictNote, GivesTheTwoSidedAndBothOneSidedPValues) {
   // R: wilcox.test(c(1, 2, 3), c(4, 5, 6))$p.value                           # 0.1
   // R: wilcox.test(c(1, 2, 3), c(4, 5, 6), alternative = "less")$p.value     # 0.05
@@ -285,7 +315,9 @@ TEST(Findings, InfinitiesAsFarValuesAndDashes) {
   EXPECT_NEAR(shift->upper, 3.7, 1e-12);
   const auto rows = mwu::form::Report(FindingsOf(mwu::ComputeTest("1\n2\n1e400", "1e999")));
   EXPECT_EQ(rows[10], (std::vector<std::string>{"Hodges-Lehmann shift A - B", "-Inf"}));
-  EXPECT_EQ(rows[11], (std::vector<std::string>{"95% confidence interval", "-Inf", "-", "exact"}));
+  // Three values against one reach 75 %: the shift lies beyond every
+  // difference when B's value ranks first (one way in four).
+  EXPECT_EQ(rows[11], (std::vector<std::string>{"75% confidence interval", "-Inf", "-", "exact"}));
 }
 
 }  // namespace
