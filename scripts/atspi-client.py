@@ -102,8 +102,8 @@ check("Significance", verdict.replace("\r", ""),
 
 # What a screen reader says of the U box and the verdict beyond their text.
 check("Mann-Whitney U description", controls["Mann-Whitney U"].description,
-      "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, "
-      "95% CI -24 to -16 (exact)")
+      "A tends to be smaller than B: P(A > B) = 0.000; rank-biserial r = -1.000; "
+      "shift A - B (Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)")
 check("Significance description", controls["Significance"].description,
       "Exact two-sided P < 0.0001: significant at P <= 0.05\n"
       "One-sided P, A smaller < 0.0001; A larger = 1.000")
@@ -139,7 +139,8 @@ check("List1 table rows", combined.queryTable().nRows, 40)
 notifications = pyatspi.utils.findAllDescendants(
     app, lambda node: node is not None and node.getRoleName() == "notification")
 check("notification", [n.name for n in notifications],
-      ["U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05."])
+      ["U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. "
+       "A tends to be smaller than B."])
 if rows:
     check("List1 first row", rows[0], "1 : A :  1")
     check("List1 last row", rows[-1], "40 : B :  40")

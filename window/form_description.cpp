@@ -299,10 +299,18 @@ std::string IntervalText(const ShiftEstimate& shift) {
   return level + " CI " + Figure(shift.lower) + " to " + Figure(shift.upper);
 }
 
+std::string Direction(const EffectSizes& effects) {
+  const double p = effects.probabilityAGreater;
+  if (p < 0.5) return "A tends to be smaller than B";
+  if (p > 0.5) return "A tends to be larger than B";
+  return "Neither sample tends to be larger";
+}
+
 std::string UNote(const Findings& f) {
   if (!f.effects) return {};
-  std::string note = "Rank-biserial r = " + ThreeDecimals(f.effects->rankBiserial) +
-                     "; P(A > B) = " + ThreeDecimals(f.effects->probabilityAGreater);
+  std::string note = Direction(*f.effects) +
+                     ": P(A > B) = " + ThreeDecimals(f.effects->probabilityAGreater) +
+                     "; rank-biserial r = " + ThreeDecimals(f.effects->rankBiserial);
   if (f.shift) {
     note += "; shift A - B (Hodges-Lehmann) = " + Figure(f.shift->shift) + ", " +
             IntervalText(*f.shift);
@@ -349,6 +357,7 @@ ReportRows Report(const Findings& f) {
       {"Rank-biserial correlation", effects ? ThreeDecimals(effects->rankBiserial) : none});
   rows.push_back(
       {"Probability A > B", effects ? ThreeDecimals(effects->probabilityAGreater) : none});
+  rows.push_back({"Direction", effects ? Direction(*effects) : none});
   rows.push_back({"Values not read as typed", std::to_string(f.unread.countA),
                   std::to_string(f.unread.countB)});
   return rows;

@@ -246,10 +246,15 @@ std::string IntervalLevel(const ShiftEstimate& shift);
 // or "no confidence interval (too few values)".
 std::string IntervalText(const ShiftEstimate& shift);
 
-// The U box's tooltip and accessible description: the effect sizes and the
-// shift, "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B
-// (Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)". Empty when a sample is
-// empty.
+// Which sample tends to be larger, from P(A > B) (ties counted half): "A
+// tends to be smaller than B" below 1/2, "A tends to be larger than B"
+// above, "Neither sample tends to be larger" at 1/2.
+std::string Direction(const EffectSizes& effects);
+
+// The U box's tooltip and accessible description: the direction, the effect
+// sizes and the shift, "A tends to be smaller than B: P(A > B) = 0.000;
+// rank-biserial r = -1.000; shift A - B (Hodges-Lehmann) = -20, 95% CI -24
+// to -16 (exact)". Empty when a sample is empty.
 std::string UNote(const Findings& findings);
 
 // The whole result as a report to copy: rows of cells, the first cell of

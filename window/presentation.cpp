@@ -47,7 +47,8 @@ Presentation EmptyPresentation() {
 
 namespace {
 
-// "U = 104.5. Standard Normal Deviate = -3.9, significant at P <= 0.05."
+// "U = 104.5. Standard Normal Deviate = -3.9, significant at P <= 0.05. A
+// tends to be smaller than B."
 std::string Announcement(const Findings& f) {
   std::string text = "U = " + Figure(f.u) + ". ";
   if (f.deviate.empty()) {
@@ -56,6 +57,7 @@ std::string Announcement(const Findings& f) {
     text += "Standard Normal Deviate = " + f.deviate +
             (f.verdictSignificant ? ", significant" : ", not significant") + " at P <= 0.05.";
   }
+  if (f.effects) text.append(" ").append(Direction(*f.effects)).append(".");
   if (f.unread.emptyA && f.unread.emptyB) {
     text += " Samples A and B are empty.";
   } else if (f.unread.emptyA || f.unread.emptyB) {

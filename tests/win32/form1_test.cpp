@@ -813,10 +813,11 @@ TEST_F(Win32Form1Test, ResultsCopyAsTextAndTable) {
                MAKELPARAM(-1, -1));
   EXPECT_EQ(ClipboardText(), text);
 
-  // The U box's tooltip: effect sizes and the shift with its interval.
+  // The U box's tooltip: the direction, effect sizes and the shift with its
+  // interval.
   EXPECT_EQ(form_->toolTip(control("Text9")),
-            L"Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "
-            L"CI -24 to -16 (exact)");
+            L"A tends to be smaller than B: P(A > B) = 0.000; rank-biserial r = -1.000; shift A - "
+            L"B (Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)");
 }
 
 // A list copy adds a table of value, sample and rank.
@@ -979,7 +980,8 @@ TEST_F(Win32Form1Test, ComputeIsAnnounced) {
   UnhookWinEvent(hook);
   EXPECT_EQ(liveRegionChanges, std::vector<HWND>{control("Text10")});
   EXPECT_EQ(form_->announced(),
-            "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05.");
+            "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. A tends to be "
+            "smaller than B.");
 }
 
 // Ctrl+Shift+P opens the plot after COMPUTE; it follows the next COMPUTE;

@@ -492,7 +492,9 @@ void Form1Test::computeIsAnnounced() {
   const QStringList shown = NotificationsShown();
   QAccessible::installUpdateHandler(nullptr);
   bridge->setActive(false);
-  const QString said = "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05.";
+  const QString said =
+      "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. A tends to be smaller "
+      "than B.";
   QCOMPARE(shown, QStringList({said, said}));
   QCOMPARE(QApplication::focusWidget(), control("Command1"));
 }
@@ -822,7 +824,7 @@ void Form1Test::resultsCopyAsTextAndTable() {
   QVERIFY2(text.startsWith("Mann-Whitney U test\tSample A\tSample B\nCount\t20\t20\n"),
            qPrintable(text));
   QVERIFY2(text.contains("\n95% confidence interval\t-24\t-16\texact\n"), qPrintable(text));
-  QCOMPARE(text.count('\n'), 15);
+  QCOMPARE(text.count('\n'), 16);
   QVERIFY(QApplication::clipboard()->mimeData()->html().contains(
       "<tr><td>Hodges-Lehmann shift A - B</td><td>-20</td></tr>"));
 
@@ -842,13 +844,13 @@ void Form1Test::resultsCopyAsTextAndTable() {
   QCOMPARE(QApplication::clipboard()->text(), text);
 }
 
-// The U box's tooltip and description: effect sizes and the shift with its
+// The U box's tooltip and description: the direction, effect sizes and the shift with its
 // interval (R: wilcox.test(1:20, 21:40, conf.int = TRUE)$conf.int: -24, -16).
 void Form1Test::uBoxTellsTheEffectSizes() {
   computeTheTypicalRun();
   const QString note =
-      "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% CI "
-      "-24 to -16 (exact)";
+      "A tends to be smaller than B: P(A > B) = 0.000; rank-biserial r = -1.000; shift A - B "
+      "(Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)";
   QCOMPARE(control("Text9")->toolTip(), note);
   QCOMPARE(control("Text9")->accessibleDescription(), note);
 }

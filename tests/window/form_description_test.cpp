@@ -263,14 +263,15 @@ TEST(Report, TheTypicalRunRowForRow) {
             "95% confidence interval\t-24\t-16\texact\n"
             "Rank-biserial correlation\t-1.000\n"
             "Probability A > B\t0.000\n"
+            "Direction\tA tends to be smaller than B\n"
             "Values not read as typed\t0\t0\n");
   const std::string html = mwu::form::ReportHtml(rows);
   EXPECT_EQ(
       html.find("<table>\n<tr><th>Mann-Whitney U test</th><th>Sample A</th><th>Sample B</th>"), 0U);
   EXPECT_NE(html.find("<tr><td>Probability A &gt; B</td><td>0.000</td></tr>"), std::string::npos);
   EXPECT_EQ(mwu::form::UNote(FindingsOf(mwu::ComputeTest(a, b))),
-            "Rank-biserial r = -1.000; P(A > B) = 0.000; shift A - B (Hodges-Lehmann) = -20, 95% "
-            "CI -24 to -16 (exact)");
+            "A tends to be smaller than B: P(A > B) = 0.000; rank-biserial r = -1.000; shift A - B "
+            "(Hodges-Lehmann) = -20, 95% CI -24 to -16 (exact)");
 }
 
 // Every derived figure by one rule: no floating-point noise, counts without

@@ -54,24 +54,29 @@ TEST(Presentation, RowTipSaysWhatWasReadElseTheWholeEntryOfARowCutOff) {
   EXPECT_EQ(tip.substr(tip.size() - 9), " : A :  1");
 }
 
-// The sentence a screen reader says after COMPUTE: U and the verdict, an
-// empty sample, and how many values were not read as typed.
+// The sentence a screen reader says after COMPUTE: U and the verdict, which
+// sample tends to be larger, an empty sample, and how many values were not
+// read as typed.
 TEST(Presentation, AnnouncementSaysTheOutcome) {
   const struct {
     std::string a, b, said;
   } cases[] = {
       // wilcox.test(extra ~ group, data = sleep)$statistic: W = 25.5
-      {kSleepA, kSleepB, "U = 25.5. Consult a Statistical Table."},
+      {kSleepA, kSleepB, "U = 25.5. Consult a Statistical Table. A tends to be smaller than B."},
       // U = 0; z = (0 - 200) / sqrt(20 * 20 * 41 / 12) = -5.41
       {Column(1, 20), Column(21, 40),
-       "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05."},
+       "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. A tends to be smaller "
+       "than B."},
       // B is A with 0.5 added: U = 200, z = (200 - 210) / sqrt(20 * 21 * 42 / 12) = -.26
       {Column(1, 20), Column(1, 20) + "0.5\r\n",
-       "U = 200. Standard Normal Deviate = -.26, not significant at P <= 0.05."},
+       "U = 200. Standard Normal Deviate = -.26, not significant at P <= 0.05. A tends to be "
+       "larger than B."},
       {"", Column(1, 3), "U = 0. Consult a Statistical Table. Sample A is empty."},
       {"", "", "U = 0. Consult a Statistical Table. Samples A and B are empty."},
+      // Read as 1, 2 and 3, 0: P(A > B) = 2 / 4.
       {"1,5\r\n2\r\n", "3\r\nx\r\n",
-       "U = 2. Consult a Statistical Table. 2 values not read as typed."},
+       "U = 2. Consult a Statistical Table. Neither sample tends to be larger. 2 values not read "
+       "as typed."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(form::PresentationOf(mwu::ComputeTest(c.a, c.b)).announcement, c.said);
