@@ -143,17 +143,9 @@ long long DoubledUA(const ExactCase& c) {
 // or from the normal approximation.
 void Exact(benchmark::State& state, const ExactCase* c) {
   const long long doubledUA = DoubledUA(*c);
-  const long long countB = c->ranking.n - c->countA;
   for (auto _ : state) {
-    if (const auto counted = mwu::CountU(c->ranking.ties, c->ranking.n, c->countA)) {
-      benchmark::DoNotOptimize(mwu::ExactPValues(*counted, doubledUA, !c->ranking.ties.empty()));
-    } else if (auto tails =
-                   mwu::ExactTailPValues(c->ranking.ties, c->ranking.n, c->countA, doubledUA)) {
-      benchmark::DoNotOptimize(tails);
-    } else {
-      benchmark::DoNotOptimize(
-          mwu::NormalPValues(c->countA, countB, doubledUA, mwu::TieSum(c->ranking.ties)));
-    }
+    benchmark::DoNotOptimize(mwu::PValuesFrom(mwu::CountU(c->ranking.ties, c->ranking.n, c->countA),
+                                              c->ranking.ties, c->ranking.n, c->countA, doubledUA));
   }
 }
 

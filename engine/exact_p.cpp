@@ -330,17 +330,12 @@ class TieCount {
     const long long drop = scoreLast - scoreSecond;  // each value of the second last instead
     // Weights below 1e-30 of the largest are left out: what they could add
     // up to, next to the total, lies far below any digit a P value shows.
-    double largest = 0;
-    for (const double v : rows.values) largest = std::max(largest, v);
-    const double negligible = largest * kNegligible;
+    const double negligible = rows.negligible();
     Tails out;
     for (long long k = rows.firstK; k <= rows.lastK; ++k) {
       const double* row = rows.row(k);
       // The row's span of weights that count, and their sum.
-      std::size_t from = 0;
-      std::size_t to = rows.width(k);
-      while (from < to && row[from] < negligible) ++from;
-      while (to > from && row[to - 1] < negligible) --to;
+      const auto [from, to] = rows.span(k, negligible);
       if (from == to) continue;
       double rowMost = 0;
       long double rowSum = 0;
@@ -353,9 +348,9 @@ class TieCount {
         if (kk > restMost) continue;
         const double wj = wThird[static_cast<std::size_t>(j)];
         if (wj * rowMost < negligible) continue;
-        const long long all = kk;  // every jj
+        // Every way to take kk from the last two runs.
         const double whole = table[static_cast<std::size_t>(kk) * width +
-                                   static_cast<std::size_t>(std::min(all, lastJ)) + 1];
+                                   static_cast<std::size_t>(std::min(kk, lastJ)) + 1];
         if (whole == 0) continue;
         const long long shift = j * scoreThird + kk * scoreLast;
         budget -= static_cast<double>(to - from) * kTailStepCost;
@@ -428,6 +423,21 @@ class TieCount {
       return static_cast<std::size_t>(hi(k) - lo(k) + 1);
     }
     [[nodiscard]] double states() const { return static_cast<double>(offset.back()); }
+    // Weights below this are left out: kNegligible of the largest.
+    [[nodiscard]] double negligible() const {
+      double largest = 0;
+      for (const double v : values) largest = std::max(largest, v);
+      return largest * kNegligible;
+    }
+    // Where row k's weights of `least` or more begin and end.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> span(long long k, double least) const {
+      const double* at = row(k);
+      std::size_t from = 0;
+      std::size_t to = width(k);
+      while (from < to && at[from] < least) ++from;
+      while (to > from && at[to - 1] < least) --to;
+      return {from, to};
+    }
     [[nodiscard]] double* row(long long k) {
       return values.data() + offset[static_cast<std::size_t>(k - firstK)];
     }
@@ -508,18 +518,10 @@ class TieCount {
     double bound = 1.0;  // no weight is larger than this
     for (std::size_t r = 0; r < upTo; ++r) {
       // Where each old row's weights that count begin and end.
-      double largest = 0;
-      for (const double v : rows.values) largest = std::max(largest, v);
-      const double negligible = largest * kNegligible;
+      const double negligible = rows.negligible();
       std::vector<std::pair<std::size_t, std::size_t>> span;
-      for (long long k = rows.firstK; k <= rows.lastK; ++k) {
-        const double* row = rows.row(k);
-        std::size_t from = 0;
-        std::size_t to = rows.width(k);
-        while (from < to && row[from] < negligible) ++from;
-        while (to > from && row[to - 1] < negligible) --to;
-        span.emplace_back(from, to);
-      }
+      for (long long k = rows.firstK; k <= rows.lastK; ++k)
+        span.push_back(rows.span(k, negligible));
       Rows next = grow(rows, r);
       // Looking over the old rows and clearing the new ones count too.
       budget -= rows.states() + next.states();
@@ -726,14 +728,6 @@ TestPValues NormalPValues(long long countA, long long countB, long long doubledU
           OneSidedP{smaller, larger, false}, ties};
 }
 
-std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& ties, long long n, long long countA,
-                                     long long doubledRankSumA, double maxWork) {
-  const auto counted = CountU(ties, n, countA, maxWork);
-  if (!counted) return std::nullopt;
-  return ExactPValues(*counted, doubledRankSumA - countA * (countA + 1), !ties.empty())
-      .twoSided->value;
-}
-
 IntervalPlaces ExactIntervalPlaces(const UDistribution& d, double alpha) {
   const long long pairs = d.countA * d.countB;
   const long double tail = static_cast<long double>(alpha) / 2 * d.total;
@@ -779,16 +773,19 @@ IntervalPlaces ExactIntervalPlaces(const UDistribution& d, double alpha) {
           std::min(1.0, static_cast<double>(inside / d.total))};
 }
 
+TestPValues PValuesFrom(const std::optional<UDistribution>& counted,
+                        const std::vector<TieRun>& ties, long long n, long long countA,
+                        long long doubledUA) {
+  if (countA <= 0 || countA >= n) return {};
+  if (counted) return ExactPValues(*counted, doubledUA, !ties.empty());
+  if (auto tails = ExactTailPValues(ties, n, countA, doubledUA)) return *tails;
+  return NormalPValues(countA, n - countA, doubledUA, TieSum(ties));
+}
+
 TestPValues PValuesOf(const TestResult& result) {
-  if (result.countA == 0 || result.countB == 0) return {};
-  const long long doubledUA = result.doubledRankSumA - result.countA * (result.countA + 1);
-  const bool ties = !result.ties.empty();
   const long long n = result.countA + result.countB;
-  if (const auto counted = CountU(result.ties, n, result.countA)) {
-    return ExactPValues(*counted, doubledUA, ties);
-  }
-  if (auto tails = ExactTailPValues(result.ties, n, result.countA, doubledUA)) return *tails;
-  return NormalPValues(result.countA, result.countB, doubledUA, TieSum(result.ties));
+  return PValuesFrom(CountU(result.ties, n, result.countA), result.ties, n, result.countA,
+                     result.doubledRankSumA - result.countA * (result.countA + 1));
 }
 
 std::optional<OneSidedP> OneSidedPValues(const TestResult& result) {

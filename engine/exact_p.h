@@ -122,12 +122,6 @@ struct TestPValues {
 // The sum of t^3 - t over runs of t tied values.
 [[nodiscard]] double TieSum(const std::vector<TieRun>& ties);
 
-// The exact two-sided P value of an observed doubled rank sum of A (nothing
-// where CountU gives nothing).
-[[nodiscard]] std::optional<double> ExactTwoSidedP(const std::vector<TieRun>& ties, long long n,
-                                                   long long countA, long long doubledRankSumA,
-                                                   double maxWork = kExactWork);
-
 // Where the ends of the shift's confidence interval stand among the nA nB
 // differences a - b sorted ascending (from 1), by inverting the exact test
 // at two-sided level `alpha`: the interval holds every shift d at which the
@@ -148,8 +142,14 @@ struct IntervalPlaces {
 };
 [[nodiscard]] IntervalPlaces ExactIntervalPlaces(const UDistribution& counted, double alpha = 0.05);
 
-// The P values for a computed test: exact where CountU or ExactTailPValues
-// can count, otherwise NormalPValues. Nothing when a sample is empty.
+// The P values of an observed 2 U(A): from `counted` (CountU's distribution)
+// where it was counted, else ExactTailPValues where that can count, else
+// NormalPValues. Nothing when a sample is empty.
+[[nodiscard]] TestPValues PValuesFrom(const std::optional<UDistribution>& counted,
+                                      const std::vector<TieRun>& ties, long long n,
+                                      long long countA, long long doubledUA);
+
+// The same for a computed test, counting its distribution anew. Nothing when a sample is empty.
 [[nodiscard]] TestPValues PValuesOf(const TestResult& result);
 [[nodiscard]] std::optional<PValue> TwoSidedPValue(const TestResult& result);
 [[nodiscard]] std::optional<OneSidedP> OneSidedPValues(const TestResult& result);

@@ -157,16 +157,8 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
   const long long nA = result.countA;
   const auto total = static_cast<long long>(n);
   const auto counted = CountU(result.ties, total, nA);
-  const long long doubledUA = result.doubledRankSumA - nA * (nA + 1);
-  if (nA > 0 && nA < total) {
-    if (counted) {
-      result.pValues = ExactPValues(*counted, doubledUA, !result.ties.empty());
-    } else if (auto tails = ExactTailPValues(result.ties, total, nA, doubledUA)) {
-      result.pValues = *tails;
-    } else {
-      result.pValues = NormalPValues(nA, total - nA, doubledUA, TieSum(result.ties));
-    }
-  }
+  result.pValues =
+      PValuesFrom(counted, result.ties, total, nA, result.doubledRankSumA - nA * (nA + 1));
   try {
     result.shift = HodgesLehmannShift(
         result.sortedA, result.sortedB,
