@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -60,14 +61,46 @@ double Midpoint(double x, double y) {
   return x + (y - x) / 2;
 }
 
+// The power of ten of the first significant digit of `x` (finite, not 0),
+// as its shortest decimal has it: exact, where a logarithm can be a hair off
+// at a power of ten.
+int DecimalExponent(double x) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof(text), x, std::chars_format::scientific);
+  const char* e = std::find(text, end.ptr, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end.ptr, exponent);
+  return exponent;
+}
+
+// The mean of two values at their precision.
+double MeanFigure(double x, double y) {
+  return AtPrecisionOf(Midpoint(x, y), std::max(std::fabs(x), std::fabs(y)));
+}
+
 }  // namespace
+
+double AtPrecisionOf(double value, double scale) {
+  scale = std::fabs(scale);
+  if (!std::isfinite(value) || value == 0 || !std::isfinite(scale) || scale == 0) return value;
+  // The significant digits of `value` down to the place of scale's 15th.
+  const int digits = DecimalExponent(value) - DecimalExponent(scale) + kFigureDigits;
+  if (digits <= 0) return 0;
+  if (digits > std::numeric_limits<double>::max_digits10) return value;
+  char text[40];
+  const auto end =
+      std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, digits - 1);
+  double rounded = value;
+  std::from_chars(text, end.ptr, rounded);
+  return rounded;
+}
 
 std::optional<double> Median(std::span<const double> sorted) {
   if (sorted.empty()) return std::nullopt;
   const std::size_t half = sorted.size() / 2;
   const double upper = sorted[half];
   if (sorted.size() % 2 == 1) return upper;
-  return Midpoint(sorted[half - 1], upper);
+  return MeanFigure(sorted[half - 1], upper);
 }
 
 namespace {
@@ -439,6 +472,25 @@ class Differences {
 
 }  // namespace
 
+namespace {
+
+// The difference `d`, one of the differences x - y of x in `a` and y in `b`
+// (both ascending), at the precision of the two values it is the difference
+// of: one sweep finds them, as the y that give x - y above d only grow
+// with x.
+double DifferenceFigure(std::span<const double> a, std::span<const double> b, double d) {
+  if (!std::isfinite(d)) return d;
+  std::size_t p = 0;
+  for (const double x : a) {
+    while (p < b.size() && x - b[p] > d) ++p;
+    if (p == b.size()) break;
+    if (x - b[p] == d) return AtPrecisionOf(d, std::max(std::fabs(x), std::fabs(b[p])));
+  }
+  return d;
+}
+
+}  // namespace
+
 std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
                                                 std::span<const double> b, double maxWork) {
   // The runs of equal values across both samples, as a ranking has them.
@@ -502,10 +554,10 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
   estimate.lower = at(lowerPlace);
   estimate.upper = at(upperPlace);
   estimate.shift = at(middle);
+  double next = estimate.shift;
   if (pairs % 2 == 0) {
     // The mean of the two middle differences. The second, where both are
     // finite, is the first again or the next above it: one sweep.
-    double next = 0;
     const std::uint64_t j = middle - differences.negative();
     if (differences.plain() && middle > differences.negative() && j < differences.finite()) {
       const auto [atMost, above] =
@@ -514,15 +566,22 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
     } else {
       next = differences.select({middle + 1})[0];
     }
-    estimate.shift = Midpoint(estimate.shift, next);
   }
   // Values so tied that the exact distribution jumps past the estimate can
   // leave it outside the exact interval (a lone difference, the estimate
   // half-way to the next): the normal approximation's interval, which
   // always holds it, is given instead.
-  if (exact && (estimate.shift < estimate.lower || estimate.shift > estimate.upper)) {
+  if (exact && (Midpoint(estimate.shift, next) < estimate.lower ||
+                Midpoint(estimate.shift, next) > estimate.upper)) {
     return HodgesLehmannShift(a, b, std::nullopt, tieSum);
   }
+  // Each figure at the precision of the values it comes from; the
+  // estimate's rounding may not take it out of its interval.
+  const double centre = DifferenceFigure(a, b, estimate.shift);
+  estimate.shift =
+      pairs % 2 == 0 ? MeanFigure(centre, DifferenceFigure(a, b, next)) : centre;
+  estimate.lower = std::min(DifferenceFigure(a, b, estimate.lower), estimate.shift);
+  estimate.upper = std::max(DifferenceFigure(a, b, estimate.upper), estimate.shift);
   return estimate;
 }
 

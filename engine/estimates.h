@@ -21,8 +21,20 @@ struct TestResult;
 // large sample; by comparing them for a small one.
 void SortAscending(std::vector<double>& values);
 
+// How many significant digits a figure keeps of the values it comes from:
+// those of FormatNumber.
+inline constexpr int kFigureDigits = 15;
+
+// `value`, found from values as large as `scale` (a difference of two of
+// them, or their mean), rounded at the place of scale's 15th significant
+// digit: the digits the values carry, and none of the binary noise below
+// them. 8.5 - 8.6 gives -0.09999999999999964; at the precision of 8.6 it is
+// -0.1. Infinities and NaN as they are.
+[[nodiscard]] double AtPrecisionOf(double value, double scale);
+
 // The median of values sorted ascending: the middle value, or the mean of
-// the two middle values for an even count. Nothing for no values.
+// the two middle values for an even count (at their precision, see
+// AtPrecisionOf). Nothing for no values.
 [[nodiscard]] std::optional<double> Median(std::span<const double> sorted);
 
 // The k-th smallest (from 1) of the differences a - b over every a of `a`
@@ -36,7 +48,9 @@ void SortAscending(std::vector<double>& values);
 
 // The Hodges-Lehmann shift A - B (the median of every difference a - b) and
 // its 95% confidence interval [d(lower), d(upper)], d(1) <= d(2) <= ... the
-// sorted differences:
+// sorted differences, each at the precision of the values it comes from
+// (AtPrecisionOf: a difference at the larger of its two values, the mean of
+// the two middle differences at the larger of them):
 // - exact wherever the distribution of U can be counted (CountU), ties
 //   included, within `maxWork` steps: the places ExactIntervalPlaces gives
 //   by inverting the exact test; without ties, those of R's

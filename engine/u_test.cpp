@@ -1,5 +1,6 @@
 #include "engine/u_test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -103,6 +104,21 @@ void ReadLines(std::string_view sample, char tag, Lines& lines, TestResult& resu
     }
     if (reading.kind != Reading::Kind::Empty) blank = false;
     ++unread;
+    if (reading.kind == Reading::Kind::Empty || reading.kind == Reading::Kind::NoNumber) {
+      ++result.noNumberLines;
+      std::string_view trimmed = text;
+      while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) {
+        trimmed.remove_prefix(1);
+      }
+      while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) {
+        trimmed.remove_suffix(1);
+      }
+      trimmed = trimmed.substr(0, kUnreadTextKept);
+      auto& kept = result.noNumberTexts;
+      if (kept.size() < kNoNumberTextsKept && std::find(kept.begin(), kept.end(), trimmed) == kept.end()) {
+        kept.emplace_back(trimmed);
+      }
+    }
     if (result.firstUnread.size() < kUnreadLinesKept) {
       result.firstUnread.push_back(
           {tag, line, std::string(text.substr(0, kUnreadTextKept)), reading.value});

@@ -29,6 +29,7 @@ struct UnreadLine {
 };
 inline constexpr std::size_t kUnreadTextKept = 256;
 inline constexpr std::size_t kUnreadLinesKept = 3;
+inline constexpr std::size_t kNoNumberTextsKept = 4;
 
 // Everything one computation shows, and what it read, as numbers: every
 // statistic beyond the shown texts is found from those numbers, never from
@@ -65,6 +66,12 @@ struct TestResult {
   long long unreadA = 0, unreadB = 0;
   bool blankA = true, blankB = true;
   std::vector<UnreadLine> firstUnread;
+  // Of those, the lines of both samples that hold no number and were ranked
+  // as 0 (blank lines, "NA", a heading): how many, and the first few
+  // different ones, without blanks and tabs at their ends ("" for a blank
+  // line), their first kUnreadTextKept bytes.
+  long long noNumberLines = 0;
+  std::vector<std::string> noNumberTexts;
 };
 
 // Appends to `ranks` every entry of the ranked list `combined` that belongs

@@ -14,12 +14,17 @@ std::string WindowCaption() {
          MWU_YEAR + ")";
 }
 
-std::array<Shown, 8> ShownResult(const TestResult& result) {
+std::array<Shown, 8> ShownResult(const TestResult& result, const Findings& findings) {
   std::string verdict = result.verdict;
   // The verdict's CR LF is one line break.
   for (std::size_t at = verdict.find("\r\n"); at != std::string::npos;
        at = verdict.find("\r\n", at)) {
     verdict.erase(at, 1);
+  }
+  // Below the verdict (whose line break may end it), the lines to report.
+  for (const std::string& line : VerdictLines(findings)) {
+    if (verdict.back() != '\n') verdict += '\n';
+    verdict += line;
   }
   return {{{"Text3", FormatNumber(static_cast<double>(result.countA))},
            {"Text4", FormatNumber(static_cast<double>(result.countB))},
@@ -54,6 +59,9 @@ std::string Figure(double value) {
   if (std::isnan(value)) return "-";
   std::string text = FormatNumber(value);
   if (text.front() == ' ') text.erase(0, 1);
+  // A leading zero, as a paper writes it: 0.35, -0.1.
+  const std::size_t point = text.front() == '-' ? 1 : 0;
+  if (text[point] == '.') text.insert(point, 1, '0');
   return text;
 }
 
@@ -162,6 +170,24 @@ UnreadValues FindUnreadValues(const TestResult& result) {
   }
   const auto listed = static_cast<long long>(result.firstUnread.size());
   if (total > listed) unread.summary += ", and " + std::to_string(total - listed) + " more";
+  unread.noNumber = result.noNumberLines;
+  // The first three kinds named, unquoted and as short as a note quotes
+  // them; a fourth kept says there are more.
+  constexpr std::size_t kNamed = 3;
+  for (std::size_t i = 0; i < result.noNumberTexts.size(); ++i) {
+    const std::string& text = result.noNumberTexts[i];
+    if (i > 0) unread.noNumberKinds += ", ";
+    if (i == kNamed) {
+      unread.noNumberKinds += "\u2026";
+      break;
+    }
+    if (text.empty()) {
+      unread.noNumberKinds += "blank";
+    } else {
+      const std::string quoted = Quoted(text);
+      unread.noNumberKinds.append(quoted, 1, quoted.size() - 2);
+    }
+  }
   return unread;
 }
 
@@ -283,6 +309,42 @@ std::string VerdictNote(const Findings& f) {
   std::string note;
   for (const std::string& line : lines) note += (note.empty() ? "" : "\n") + line;
   return note;
+}
+
+std::vector<std::string> VerdictLines(const Findings& f) {
+  std::vector<std::string> lines;
+  // A sample of blank lines holds values, zeros: the line below says so.
+  if (f.countA == 0 && f.countB == 0) {
+    lines.emplace_back("Samples A and B are empty");
+  } else if (f.countA == 0 || f.countB == 0) {
+    lines.emplace_back(f.countA == 0 ? "Sample A is empty" : "Sample B is empty");
+  } else if (f.twoSided) {
+    const PValue& p = *f.twoSided;
+    std::string line = p.exact ? "Exact P" : "P";
+    line.append(PTold(p.value)).append(", two-sided");
+    if (p.exact) {
+      line += f.ties ? ", ties included" : "";
+    } else {
+      line.append(", ").append(PMethod(false, f.ties));
+    }
+    lines.push_back(std::move(line));
+  }
+  const long long none = f.unread.noNumber;
+  if (none > 0) {
+    std::string line = WithThousands(none);
+    line.append(none == 1 ? " line is not a number (" : " lines are not numbers (")
+        .append(f.unread.noNumberKinds)
+        .append(none == 1 ? ") and was ranked as 0" : ") and were ranked as 0");
+    lines.push_back(std::move(line));
+  }
+  if (const long long others = f.unread.countA + f.unread.countB - none; others > 0) {
+    std::string line = WithThousands(others);
+    line.append(none > 0 ? " other" : "")
+        .append(others == 1 ? " value was" : " values were")
+        .append(" not read as typed");
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 std::string IntervalLevel(const ShiftEstimate& shift) {

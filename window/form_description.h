@@ -141,8 +141,9 @@ inline constexpr std::array<const char*, 15> kFocusOrder{
 
 // How every derived figure reads (tooltips, descriptions, the report), so
 // that the same figure reads the same everywhere: a value as FormatNumber
-// writes it, without its sign blank (at most 15 significant digits, trailing
-// zeros dropped: -4.45, .25, 5000000, 1E+15); an undefined one (NaN) as "-".
+// writes it, without its sign blank and with a zero before a leading point
+// (at most 15 significant digits, trailing zeros dropped: -4.45, 0.25,
+// -0.1, 5000000, 1E+15); an undefined one (NaN) as "-".
 std::string Figure(double value);
 // A P value to four significant digits (0.01189, 0.1000), "< 0.0001" and
 // "> 0.9999" at the ends, "1.000" for exactly 1.
@@ -151,14 +152,17 @@ std::string PFigure(double p);
 // The window's title: what it is, and who made which version when.
 std::string WindowCaption();
 
+struct Findings;
+
 // What COMPUTE shows in each result box, by control name, in the order the
-// boxes are filled; lines are separated by LF. The three lists show the
+// boxes are filled; lines are separated by LF. The verdict box shows the
+// verdict, then the lines of VerdictLines. The three lists show the
 // result's `combined`, `ranksA` and `ranksB` entry for entry.
 struct Shown {
   const char* box;
   std::string text;
 };
-std::array<Shown, 8> ShownResult(const TestResult& result);
+std::array<Shown, 8> ShownResult(const TestResult& result, const Findings& findings);
 
 // Values that were not read as the user typed them (see CheckReading).
 
@@ -186,6 +190,10 @@ struct UnreadValues {
   // "3 values not read as typed: sample A line 4 (\"1,5\", read as 1), ...",
   // the first few with 1-based line numbers; empty when there are none.
   std::string summary;
+  // Of those, the lines that hold no number and were ranked as 0, and how
+  // they read: "NA, blank" (the first few different ones).
+  long long noNumber = 0;
+  std::string noNumberKinds;
 };
 UnreadValues FindUnreadValues(const TestResult& result);
 
@@ -235,6 +243,18 @@ Findings FindingsOf(const TestResult& result);
 //   which of them says what and why;
 // - the summary of values not read as typed.
 std::string VerdictNote(const Findings& findings);
+
+// What the verdict box says below the verdict, a line each, for a
+// researcher to report:
+// - the two-sided P value, "Exact P = 0.03100, two-sided, ties included",
+//   "P = 0.2171, two-sided, normal approximation, corrected for ties and
+//   continuity" where the distribution was too large to count; in its
+//   place "Sample A is empty" (B, both) when a sample holds no value;
+// - how many lines hold no number and were ranked as 0: "10 lines are not
+//   numbers (NA, blank) and were ranked as 0";
+// - how many other values were not read as typed: "2 other values were not
+//   read as typed".
+std::vector<std::string> VerdictLines(const Findings& findings);
 
 // The confidence a shift's interval reaches, as its label says it: "95%"
 // wherever it reaches 95 % (the normal approximation's nominal level

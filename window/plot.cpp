@@ -274,7 +274,9 @@ std::optional<Quartiles> QuartilesOf(std::span<const double> sorted) {
     const auto below = static_cast<std::size_t>(std::floor(h));
     const double part = h - static_cast<double>(below);
     if (part == 0 || below + 1 >= sorted.size()) return sorted[below];
-    return sorted[below] + part * (sorted[below + 1] - sorted[below]);
+    const double x = sorted[below];
+    const double y = sorted[below + 1];
+    return AtPrecisionOf(x + part * (y - x), std::max(std::fabs(x), std::fabs(y)));
   };
   return Quartiles{at(0.25), at(0.75)};
 }

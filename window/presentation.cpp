@@ -1,6 +1,7 @@
 #include "window/presentation.h"
 
 #include <utility>
+#include <vector>
 
 #include "window/display.h"
 
@@ -47,26 +48,23 @@ Presentation EmptyPresentation() {
 
 namespace {
 
-// "U = 104.5. Standard Normal Deviate = -3.9, significant at P <= 0.05. A
-// tends to be smaller than B."
+// The verdict box's outcome as sentences: "U = 104.5. Standard Normal
+// Deviate = -3.9, significant at P <= 0.05. Exact P = 0.0001000, two-sided,
+// ties included. A tends to be smaller than B. 10 lines are not numbers
+// (NA, blank) and were ranked as 0."
 std::string Announcement(const Findings& f) {
-  std::string text = "U = " + Figure(f.u) + ". ";
+  std::string text = "U = " + Figure(f.u) + ".";
   if (f.deviate.empty()) {
-    text += "Consult a Statistical Table.";
+    text += " Consult a Statistical Table.";
   } else {
-    text += "Standard Normal Deviate = " + f.deviate +
+    text += " Standard Normal Deviate = " + f.deviate +
             (f.verdictSignificant ? ", significant" : ", not significant") + " at P <= 0.05.";
   }
-  if (f.effects) text.append(" ").append(Direction(*f.effects)).append(".");
-  if (f.unread.emptyA && f.unread.emptyB) {
-    text += " Samples A and B are empty.";
-  } else if (f.unread.emptyA || f.unread.emptyB) {
-    text += f.unread.emptyA ? " Sample A is empty." : " Sample B is empty.";
-  }
-  if (const long long unread = f.unread.countA + f.unread.countB; unread > 0) {
-    text.append(" ").append(WithThousands(unread));
-    text.append(unread == 1 ? " value" : " values").append(" not read as typed.");
-  }
+  std::vector<std::string> lines = VerdictLines(f);
+  // After the P value, or the empty sample said in its place: the direction.
+  const bool pLine = f.twoSided || f.countA == 0 || f.countB == 0;
+  if (f.effects) lines.insert(lines.begin() + (pLine ? 1 : 0), Direction(*f.effects));
+  for (const std::string& line : lines) text.append(" ").append(line).append(".");
   return text;
 }
 
@@ -75,7 +73,7 @@ std::string Announcement(const Findings& f) {
 Presentation PresentationOf(TestResult result) {
   Presentation p = EmptyPresentation();
   const Findings findings = FindingsOf(result);
-  for (auto& [box, text] : ShownResult(result)) p[box].text = std::move(text);
+  for (auto& [box, text] : ShownResult(result, findings)) p[box].text = std::move(text);
   p.verdict = p["Text10"].text;
   p["Text9"].note = UNote(findings);
   p["Text10"].note = VerdictNote(findings);

@@ -36,10 +36,81 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const std::vector<double> kX{0.80, 0.83, 1.89, 1.04, 1.45, 1.38, 1.91, 1.64, 0.73, 1.46};
 const std::vector<double> kY{1.15, 0.88, 0.90, 0.74, 1.21};
 
+// Digits after the point in a figure as FormatNumber writes it.
+std::size_t Decimals(double value) {
+  const std::string text = FormatNumber(value);
+  const std::size_t point = text.find('.');
+  return point == std::string::npos ? 0 : text.size() - point - 1;
+}
+
+TEST(AtPrecisionOf, RoundsAtTheFifteenthDigitOfTheLargerValue) {
+  struct Case {
+    double value, scale, expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {8.5 - 8.6, 8.6, -0.1},                 // -0.09999999999999964
+           {1.234 - 1.335, 1.335, -0.101},         // -0.10099999999999998
+           {0.001234 - 0.001, 0.001234, 0.000234},  // small values keep their digits
+           {1e6 + 0.1 - 1e6, 1e6 + 0.1, 0.1},       // 0.10000000009313226
+           {1.0000000000000002, 1, 1},
+           {5e-16, 1, 0},  // below the 15th digit of 1: nothing
+           {-7.25, 3, -7.25},
+           {0, 3, 0},
+       }) {
+    EXPECT_EQ(AtPrecisionOf(c.value, c.scale), c.expected) << c.value << " at " << c.scale;
+  }
+  EXPECT_EQ(AtPrecisionOf(kInf, 1), kInf);
+  EXPECT_TRUE(std::isnan(AtPrecisionOf(std::nan(""), 1)));
+}
+
+// ToothGrowth's len, OJ against VC: the interval's ends are differences of
+// values of one decimal, 8.5 - 8.6 among them.
+TEST(HodgesLehmann, FiguresCarryOnlyTheDigitsOfTheirValues) {
+  // R: d <- ToothGrowth; x <- d$len[d$supp == "OJ"]; y <- d$len[d$supp == "VC"]
+  //    wilcox.test(x, y, conf.int = TRUE, exact = FALSE)$conf.int  # -0.1000097 8.5000168
+  //    (R finds the ends by root-finding; coin's exact inversion gives -0.1 and 8.5)
+  std::vector<double> oj{15.2, 21.5, 17.6, 9.7,  14.5, 10,   8.2,  9.4,  16.5, 9.7,
+                         19.7, 23.3, 23.6, 26.4, 20,   25.2, 25.8, 21.2, 14.5, 27.3,
+                         25.5, 26.4, 22.4, 24.5, 24.8, 30.9, 26.4, 27.3, 29.4, 23};
+  std::vector<double> vc{4.2,  11.5, 7.3,  5.8,  6.4,  10,   11.2, 11.2, 5.2,  7,
+                         16.5, 16.5, 15.2, 17.3, 22.5, 17.3, 13.6, 14.5, 18.8, 15.5,
+                         23.6, 18.5, 33.9, 25.5, 26.4, 32.5, 26.7, 21.5, 23.3, 29.5};
+  SortAscending(oj);
+  SortAscending(vc);
+  const auto e = HodgesLehmannShift(oj, vc);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->lower, -0.1);
+  EXPECT_EQ(e->upper, 8.5);
+  EXPECT_EQ(e->shift, 4);
+  EXPECT_EQ(Median(oj), 22.7);
+  EXPECT_EQ(Median(vc), 16.5);
+
+  // 10^6 values of three decimals a side: every difference has three
+  // decimals, the mean of the middle two at most four.
+  std::mt19937_64 random(31);
+  std::normal_distribution<double> normal(0, 1);
+  std::vector<double> a(1'000'000);
+  std::vector<double> b(1'000'000);
+  for (double& v : a) v = std::round(normal(random) * 1000) / 1000;
+  for (double& v : b) v = std::round((normal(random) + 0.1) * 1000) / 1000;
+  SortAscending(a);
+  SortAscending(b);
+  const auto big = HodgesLehmannShift(a, b);
+  ASSERT_TRUE(big.has_value());
+  EXPECT_LE(Decimals(big->shift), 4U) << FormatNumber(big->shift);
+  EXPECT_LE(Decimals(big->lower), 3U) << FormatNumber(big->lower);
+  EXPECT_LE(Decimals(big->upper), 3U) << FormatNumber(big->upper);
+  EXPECT_LE(Decimals(*Median(std::span<const double>(a).first(10))), 4U);
+}
+
 TEST(Median, MiddleValueOrMeanOfTheTwo) {
   EXPECT_EQ(Median(ComputeTest("3\r\n1\r\n2\r\n10", "").sortedA), 2.5);
   EXPECT_EQ(Median(ComputeTest("", "7\r\n1,5\r\n").sortedB), 4);  // "1,5" reads as 1
   EXPECT_EQ(Median(Range(1, 20)), 10.5);
+  // The mean of two values at their precision: 0.1 + (0.2 - 0.1) / 2 is
+  // 0.15000000000000002.
+  EXPECT_EQ(Median(std::vector<double>{0.1, 0.2}), 0.15);
+  EXPECT_EQ(Median(std::vector<double>{22.6, 22.8}), 22.7);
   EXPECT_FALSE(Median({}).has_value());
 }
 

@@ -207,7 +207,9 @@ TEST_F(Win32Form1Test, ComputeShowsTheTypicalRun) {
       {"Text7", L" 400"},
       {"Text8", L" 0"},
       {"Text9", L" 0"},
-      {"Text10", L"Standard Normal Deviate = -5.41\r\n This is significant at the P<=0.05"}};
+      {"Text10",
+       L"Standard Normal Deviate = -5.41\r\n This is significant at the P<=0.05\r\n"
+       L"Exact P < 0.0001, two-sided"}};
   for (const auto& [box, shown] : boxes) EXPECT_EQ(TextOf(control(box)), shown) << box;
 }
 
@@ -217,7 +219,7 @@ TEST_F(Win32Form1Test, ComputeWithBothBoxesEmpty) {
     EXPECT_EQ(TextOf(control(("Text" + std::to_string(i)).c_str())), L" 0") << i;
   }
   for (const char* list : {"List1", "List2", "List3"}) EXPECT_EQ(ItemsOf(control(list)).size(), 0u);
-  EXPECT_EQ(TextOf(control("Text10")), L"Consult a Statistical Table");
+  EXPECT_EQ(TextOf(control("Text10")), L"Consult a Statistical Table\r\nSamples A and B are empty");
 }
 
 TEST_F(Win32Form1Test, SecondComputeShowsOnlyTheNewEntries) {
@@ -625,7 +627,7 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
   EXPECT_EQ(TextOf(control("Text1")), L"1\r\n2\r\n");
   const std::wstring notEnough = L"Not enough memory to ";
   const std::wstring wider = sizeof(void*) == 4 ? L" The 64-bit program can take more." : L"";
-  const std::wstring verdict = L"\r\n\r\nConsult a Statistical Table";
+  const std::wstring verdict = L"\r\n\r\nConsult a Statistical Table\r\nExact P = 0.6667, two-sided";
   // The failed paste changed nothing: the results stay, and the message
   // stands above the verdict, whole, the box scrolling to show it all.
   EXPECT_EQ(TextOf(control("Text10")),
@@ -703,15 +705,23 @@ TEST_F(Win32Form1Test, ValuesNotReadAsTypedAreMarked) {
       L"(empty, read as 0), sample A line 4 (\"Weight\", read as 0)";
   EXPECT_EQ(tip.substr(tip.rfind(L"\r\n") + 2), summary);
 
+  // The verdict box says how many were not read, below the P value.
+  const std::wstring verdict = TextOf(control("Text10"));
+  const std::wstring below = L"\r\n2 lines are not numbers (blank, Weight) and were ranked as 0\r\n"
+                             L"1 other value was not read as typed";
+  ASSERT_GT(verdict.size(), below.size());
+  EXPECT_EQ(verdict.substr(verdict.size() - below.size()), below);
+
   std::vector<std::wstring> figures;
-  for (int i = 3; i <= 10; ++i)
+  for (int i = 3; i <= 9; ++i)
     figures.push_back(TextOf(control(("Text" + std::to_string(i)).c_str())));
   SetWindowTextW(control("Text1"), L"12\r\n1\r\n0\r\n0\r\n7\r\n9\r\n");
   clickCompute();
-  for (int i = 3; i <= 10; ++i) {
+  for (int i = 3; i <= 9; ++i) {
     EXPECT_EQ(TextOf(control(("Text" + std::to_string(i)).c_str())),
               figures[static_cast<std::size_t>(i - 3)]);
   }
+  EXPECT_EQ(TextOf(control("Text10")), verdict.substr(0, verdict.size() - below.size()));
   EXPECT_EQ(form_->toolTip(control("Text10")), tip.substr(0, tip.rfind(L"\r\n")));
 }
 
@@ -980,8 +990,8 @@ TEST_F(Win32Form1Test, ComputeIsAnnounced) {
   UnhookWinEvent(hook);
   EXPECT_EQ(liveRegionChanges, std::vector<HWND>{control("Text10")});
   EXPECT_EQ(form_->announced(),
-            "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. A tends to be "
-            "smaller than B.");
+            "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. Exact P < 0.0001, "
+            "two-sided. A tends to be smaller than B.");
 }
 
 // Ctrl+Shift+P opens the plot after COMPUTE; it follows the next COMPUTE;
@@ -1075,7 +1085,8 @@ TEST_F(Win32Form1Test, KeyboardFocusShowsTheTooltip) {
   SetWindowTextW(control("Text1"), a.c_str());
   SetWindowTextW(control("Text2"), b.c_str());
   clickCompute();
-  EXPECT_EQ(TextOf(control("Text10")), L"Standard Normal Deviate = -1.89\r\n");
+  EXPECT_EQ(TextOf(control("Text10")),
+            L"Standard Normal Deviate = -1.89\r\nExact P = 0.008316, two-sided, ties included");
   const std::wstring tip = form_->toolTip(control("Text10"));
   EXPECT_NE(tip.find(L"the standard normal deviate is not corrected for ties"), std::wstring::npos)
       << Narrow(tip);

@@ -217,7 +217,11 @@ void BadInputTest::badInput() {
     got << control<QLineEdit>(box)->text();
   }
   QCOMPARE(got, shown);
-  QCOMPARE(control<QPlainTextEdit>("Text10")->toPlainText(), verdict);
+  // The verdict's own lines first; what the program adds below them is
+  // tested with the presentation.
+  const QString said = control<QPlainTextEdit>("Text10")->toPlainText();
+  QVERIFY2(said == verdict || said.startsWith(verdict.endsWith('\n') ? verdict : verdict + '\n'),
+           qPrintable(said));
   const QAbstractItemModel* model = control<QListView>("List1")->model();
   QCOMPARE(model->rowCount(), list1Rows);
   for (int row = 0; row < list1.size(); ++row) {

@@ -308,7 +308,9 @@ void Form1Test::computeShowsTheTypicalRun() {
       {"Text7", " 400"},
       {"Text8", " 0"},
       {"Text9", " 0"},
-      {"Text10", "Standard Normal Deviate = -5.41\n This is significant at the P<=0.05"}};
+      {"Text10",
+       "Standard Normal Deviate = -5.41\n This is significant at the P<=0.05\n"
+       "Exact P < 0.0001, two-sided"}};
   for (const auto& [box, shown] : boxes) QCOMPARE(BoxText(control(box)), QString(shown));
   // The typed samples are left as they were.
   QCOMPARE(BoxText(control("Text1")), a.join('\n') + '\n');
@@ -319,7 +321,7 @@ void Form1Test::computeWithEmptyBoxes() {
   for (int i = 3; i <= 9; ++i) QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), " 0");
   for (const char* list : {"List1", "List2", "List3"})
     QCOMPARE(ListItems(control<QListView>(list)), {});
-  QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table");
+  QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table\nSamples A and B are empty");
 }
 
 void Form1Test::secondComputeShowsOnlyNewEntries() {
@@ -336,7 +338,7 @@ void Form1Test::secondComputeShowsOnlyNewEntries() {
            QStringList({"1 : A :  1", "2 : A :  2", "7 : B :  3"}));
   QCOMPARE(ListItems(control<QListView>("List3")), QStringList({"7 : B :  3"}));
   QCOMPARE(BoxText(control("Text4")), " 1");
-  QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table");
+  QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table\nExact P = 0.6667, two-sided");
 }
 
 // Random samples, typed; every list and box must show the engine's result
@@ -377,7 +379,9 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
         {"Text9", r.uText}};
     for (const auto& [box, shown] : boxes)
       QCOMPARE(BoxText(control(box)), QString::fromStdString(shown));
-    QCOMPARE(BoxText(control("Text10")), QString::fromStdString(r.verdict).replace("\r\n", "\n"));
+    // The verdict's own lines first, as the engine words them.
+    const QString verdict = QString::fromStdString(r.verdict).replace("\r\n", "\n");
+    QVERIFY(BoxText(control("Text10")).startsWith(verdict.endsWith('\n') ? verdict : verdict + '\n'));
   }
 }
 
@@ -493,8 +497,8 @@ void Form1Test::computeIsAnnounced() {
   QAccessible::installUpdateHandler(nullptr);
   bridge->setActive(false);
   const QString said =
-      "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. A tends to be smaller "
-      "than B.";
+      "U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. Exact P < 0.0001, "
+      "two-sided. A tends to be smaller than B.";
   QCOMPARE(shown, QStringList({said, said}));
   QCOMPARE(QApplication::focusWidget(), control("Command1"));
 }
@@ -547,7 +551,7 @@ void Form1Test::plotOpensFollowsCopiesAndCloses() {
   auto* plot = form_->findChild<PlotWindow*>();
   QVERIFY(plot != nullptr);
   QVERIFY(QTest::qWaitForWindowExposed(plot));
-  QVERIFY(plot->accessibleDescription().startsWith("Sample A: 10 values, median .35,"));
+  QVERIFY(plot->accessibleDescription().startsWith("Sample A: 10 values, median 0.35,"));
 
   control<SampleBox>("Text1")->setText(Lines(1, 5));
   control<SampleBox>("Text2")->setText(Lines(6, 10));
@@ -601,7 +605,9 @@ void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {
     QCOMPARE(box->accessibleDescription(), box->toolTip());
   }
   QCOMPARE(control<ResultBox>("Text3")->toolTip(), QString());  // " 100001" fits
-  QCOMPARE(BoxText(control("Text10")), "Standard Normal Deviate =  0\n");
+  QCOMPARE(BoxText(control("Text10")),
+           "Standard Normal Deviate =  0\nP = 1.000, two-sided, normal approximation, corrected for "
+           "ties and continuity");
 }
 
 // -98765432.25 (rank 1) is wider than List2: the row leaves out the middle of
@@ -665,7 +671,7 @@ void Form1Test::verdictCarriesThePValue() {
       "One-sided P, A smaller = 0.006002; A larger = 0.9949";
   QCOMPARE(verdict->toolTip(), small);
   QCOMPARE(verdict->accessibleDescription(), small);
-  QCOMPARE(BoxText(verdict), "Consult a Statistical Table");
+  QCOMPARE(BoxText(verdict), "Consult a Statistical Table\nExact P = 0.01189, two-sided, ties included");
 
   QString column;
   for (int v = 1; v <= 100'001; ++v) column += QString::number(v) + '\n';
@@ -703,7 +709,7 @@ void Form1Test::runningOutOfMemoryLosesNothing() {
   // stands above the verdict, whole, the box scrolling to show it all.
   QCOMPARE(BoxText(verdict),
            "Not enough memory to paste 200,000 lines into sample A. The box holds what it held "
-           "before.\n\nConsult a Statistical Table");
+           "before.\n\nConsult a Statistical Table\nExact P = 0.6667, two-sided");
   QCOMPARE(BoxText(control("Text3")), " 2");
   QCOMPARE(control<QListView>("List1")->model()->rowCount(), 3);
   const QScrollBar* scroll = qobject_cast<const QAbstractScrollArea*>(verdict)->verticalScrollBar();
@@ -719,7 +725,7 @@ void Form1Test::runningOutOfMemoryLosesNothing() {
   QCOMPARE(text1->text(), column);
   QCOMPARE(BoxText(verdict),
            "Not enough memory for this edit of sample A. The box holds what it held before.\n\n"
-           "Consult a Statistical Table");
+           "Consult a Statistical Table\nExact P = 0.6667, two-sided");
 
   {
     const AllocationLimit limit(1 << 20);
@@ -768,13 +774,20 @@ void Form1Test::valuesNotReadAsTypedAreMarked() {
            "(empty, read as 0), sample A line 4 (\"Weight\", read as 0)");
   QCOMPARE(control("Text10")->accessibleDescription(), tip);
 
+  // The verdict box says how many were not read, below the P value.
+  const QString verdict = BoxText(control("Text10"));
+  QCOMPARE(verdict.section('\n', 2),
+           "2 lines are not numbers (blank, Weight) and were ranked as 0\n"
+           "1 other value was not read as typed");
+
   QStringList figures;
-  for (int i = 3; i <= 10; ++i) figures << BoxText(control(QStringLiteral("Text%1").arg(i)));
+  for (int i = 3; i <= 9; ++i) figures << BoxText(control(QStringLiteral("Text%1").arg(i)));
   control<SampleBox>("Text1")->setText("12\n1\n0\n0\n7\n9\n");
   clickCompute();
-  for (int i = 3; i <= 10; ++i) {
+  for (int i = 3; i <= 9; ++i) {
     QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), figures[i - 3]);
   }
+  QCOMPARE(BoxText(control("Text10")), verdict.section('\n', 0, 1));
   QCOMPARE(control("Text10")->toolTip(), tip.section('\n', 0, 1));
 }
 
@@ -866,7 +879,8 @@ void Form1Test::keyboardFocusShowsTheTooltip() {
   control<SampleBox>("Text1")->setText(a);
   control<SampleBox>("Text2")->setText(b);
   clickCompute();
-  QCOMPARE(BoxText(control("Text10")), "Standard Normal Deviate = -1.89\n");
+  QCOMPARE(BoxText(control("Text10")),
+           "Standard Normal Deviate = -1.89\nExact P = 0.008316, two-sided, ties included");
   QWidget* verdict = control("Text10");
   QVERIFY2(verdict->toolTip().endsWith("the standard normal deviate is not corrected for ties, so "
                                        "the exact P is the one to report."),

@@ -112,7 +112,7 @@ TEST(IntervalText, SaysTheLevelItReaches) {
     const char* text;
   };
   const Row rows[] = {
-      {"1.1\n2.3\n3.7", "4.2\n5.9\n6.4", "90% CI -5.3 to -.5"},
+      {"1.1\n2.3\n3.7", "4.2\n5.9\n6.4", "90% CI -5.3 to -0.5"},
       {"4", "1\n2\n3\n5\n6", "66% CI -2 to 3"},
       {"1", "2", "no confidence interval (too few values)"},
       // R: wilcox.test(1:10, 11:20, conf.int = TRUE)$conf.int   # -13 -7
@@ -282,7 +282,8 @@ TEST(Figures, OneRuleForDerivedFigures) {
       {-7.199999999999999, "-7.2"},
       {-2.299999999999997, "-2.3"},
       {5'000'000, "5000000"},
-      {0.25, ".25"},
+      {0.25, "0.25"},
+      {-0.1, "-0.1"},
       {std::numeric_limits<double>::infinity(), "Inf"},
       {std::nan(""), "-"},
   };

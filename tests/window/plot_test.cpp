@@ -140,8 +140,8 @@ TEST(Plot, LargeSamplesAreHistograms) {
 
 TEST(Plot, DescriptionSaysWhatThePlotShows) {
   EXPECT_EQ(plot::Description(SamplesOf(kSleepA, kSleepB)),
-            "Sample A: 10 values, median .35, quartiles -.175 and 1.7. "
-            "Sample B: 10 values, median 1.75, quartiles .875 and 4.15. "
+            "Sample A: 10 values, median 0.35, quartiles -0.175 and 1.7. "
+            "Sample B: 10 values, median 1.75, quartiles 0.875 and 4.15. "
             "Shift A - B (Hodges-Lehmann) -1.35, 95% CI -3.5 to 0.");
   EXPECT_EQ(plot::Description(SamplesOf("", "1")),
             "Sample A: 0 values. Sample B: 1 value, median 1, quartiles 1 and 1.");
