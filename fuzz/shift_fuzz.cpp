@@ -68,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto shift = mwu::HodgesLehmannShift(a, b, 1e6);
   FUZZ_CHECK(shift.has_value());
   FUZZ_CHECK(shift->lower <= shift->shift && shift->shift <= shift->upper);
-  FUZZ_CHECK(a.front() - b.back() <= shift->lower && shift->upper <= a.back() - b.front());
+  // Within the extreme differences, but for the rounding of each figure at
+  // the precision of its values.
+  const double slack = 1e-13 * std::max({std::fabs(a.front()), std::fabs(a.back()),
+                                         std::fabs(b.front()), std::fabs(b.back())});
+  FUZZ_CHECK(a.front() - b.back() - slack <= shift->lower &&
+             shift->upper <= a.back() - b.front() + slack);
 
   // One value read as infinity is one infinitely far value: every figure is
   // what a far finite value gives, or infinite where that one decides it.

@@ -98,7 +98,8 @@ for name, value in expected.items():
     check(name, box.queryText().getText(0, -1), value)
 verdict = controls["Significance"].queryText().getText(0, -1)
 check("Significance", verdict.replace("\r", ""),
-      "Standard Normal Deviate = -5.41\n This is significant at the P<=0.05")
+      "Standard Normal Deviate = -5.41\n This is significant at the P<=0.05\n"
+      "Exact P < 0.0001, two-sided")
 
 # What a screen reader says of the U box and the verdict beyond their text.
 check("Mann-Whitney U description", controls["Mann-Whitney U"].description,
@@ -140,7 +141,7 @@ notifications = pyatspi.utils.findAllDescendants(
     app, lambda node: node is not None and node.getRoleName() == "notification")
 check("notification", [n.name for n in notifications],
       ["U = 0. Standard Normal Deviate = -5.41, significant at P <= 0.05. "
-       "A tends to be smaller than B."])
+       "Exact P < 0.0001, two-sided. A tends to be smaller than B."])
 if rows:
     check("List1 first row", rows[0], "1 : A :  1")
     check("List1 last row", rows[-1], "40 : B :  40")

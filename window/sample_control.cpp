@@ -411,7 +411,65 @@ void SampleControl::run(Command command, bool extend) {
     case Command::Paste:
       host_.pasteFromClipboard();
       break;
+    case Command::LeaveOutNonNumbers:
+      leaveOutNonNumbers();
+      break;
   }
+}
+
+namespace {
+
+bool HasDigit(std::u16string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+bool SampleControl::hasNonNumberLines() const {
+  for (Pos line = 0; line < text_.valueCount(); ++line) {
+    if (!HasDigit(text_.textOf({text_.lineStart(line), text_.lineEnd(line)}))) return true;
+  }
+  return false;
+}
+
+// One replacement, from the first line left out to the end of the last,
+// by the lines kept between them; the cursor stays on the text it was on,
+// or goes to the start of the line after one left out.
+void SampleControl::leaveOutNonNumbers() {
+  const Pos values = text_.valueCount();
+  Pos first = -1;
+  Pos last = -1;
+  for (Pos line = 0; line < values; ++line) {
+    if (HasDigit(text_.textOf({text_.lineStart(line), text_.lineEnd(line)}))) continue;
+    if (first < 0) first = line;
+    last = line;
+  }
+  if (first < 0) return;
+  const Pos from = text_.lineStart(first);
+  const Pos to = last + 1 < text_.lineCount() ? text_.lineStart(last + 1) : text_.size();
+  const Pos cursor = text_.cursor();
+  Pos newCursor = cursor < from ? cursor : cursor - (to - from);
+  std::u16string kept;
+  try {
+    for (Pos line = first; line <= last; ++line) {
+      const Pos start = text_.lineStart(line);
+      const Pos end = line + 1 < text_.lineCount() ? text_.lineStart(line + 1) : text_.size();
+      const std::u16string_view whole = text_.textOf({start, end});
+      const bool keep = HasDigit(text_.textOf({start, text_.lineEnd(line)}));
+      if (cursor >= start && (cursor < end || line == last)) {
+        newCursor = from + static_cast<Pos>(kept.size()) + (keep ? cursor - start : 0);
+      }
+      if (keep) kept.append(whole);
+    }
+  } catch (const std::bad_alloc&) {
+    host_.ranOutOfMemory(0);
+    return;
+  }
+  if (cursor >= to) newCursor = cursor - (to - from) + static_cast<Pos>(kept.size());
+  const Pos sizeBefore = text_.size();
+  replace(from, to, kept);
+  // Unless the edit ran out of memory and left the text as it was.
+  if (text_.size() != sizeBefore) select(newCursor, newCursor);
 }
 
 void SampleControl::press(Pos position, bool extend) { moveTo(position, extend); }
@@ -440,6 +498,9 @@ std::vector<SampleControl::MenuEntry> SampleControl::menu() const {
       {"&Delete", Command::DeleteSelection, selected, "Del"},
       {nullptr, Command::Undo, false, nullptr},
       {"Select &All", Command::SelectAll, text_.size() > 0, "Ctrl+A"},
+      {nullptr, Command::Undo, false, nullptr},
+      {"&Leave Out Lines That Are Not Numbers", Command::LeaveOutNonNumbers, hasNonNumberLines(),
+       "Ctrl+Shift+L"},
   };
 }
 

@@ -52,6 +52,10 @@ class SampleControl {
     Cut,
     Copy,
     Paste,
+    // Removes the lines that hold no digit at all (blank lines, "NA",
+    // headings), which would be read as 0, as one undoable edit. Lines
+    // partly read ("12.5kg", "1,5") stay.
+    LeaveOutNonNumbers,
   };
 
   // What the control needs of its widget.
@@ -192,6 +196,9 @@ class SampleControl {
     const char* shortcut;  // as "Ctrl+Z"
   };
   [[nodiscard]] std::vector<MenuEntry> menu() const;
+  // Whether some line of the text holds no digit (LeaveOutNonNumbers has
+  // something to do).
+  [[nodiscard]] bool hasNonNumberLines() const;
 
  private:
   template <typename Edit>
@@ -204,6 +211,7 @@ class SampleControl {
   double asciiWidth(char16_t c);  // measured once per font
   void moveTo(Pos position, bool extend);
   void toLine(Pos line, bool extend);
+  void leaveOutNonNumbers();
 
   Host& host_;
   const char* redoShortcut_;

@@ -531,6 +531,11 @@ std::vector<std::wstring>& OpenMenuEntries() {
   return entries;
 }
 
+WORD& MenuKeyToChoose() {
+  static WORD key = 'T';
+  return key;
+}
+
 void CALLBACK ReadOpenMenu(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
   KillTimer(nullptr, timer);
   HWND popup = FindWindowW(L"#32768", nullptr);
@@ -544,10 +549,10 @@ void CALLBACK ReadOpenMenu(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DW
                                     : std::wstring(text) +
                                           ((state & MF_GRAYED) != 0 ? L" (off)" : L""));
   }
-  // Choose Cut by its access key.
+  // Choose an entry by its access key.
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = 'T';
+  keys[0].ki.wVk = keys[1].ki.wVk = MenuKeyToChoose();
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, keys, sizeof(INPUT));
 }
@@ -564,14 +569,35 @@ TEST_F(Win32Form1Test, SampleBoxMenuHasEveryEditWithItsShortcut) {
   SetForegroundWindow(window_);
   SetFocus(box);
   OpenMenuEntries().clear();
+  MenuKeyToChoose() = 'T';  // Cut
   SetTimer(nullptr, 0, 300, ReadOpenMenu);
   SendMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
   EXPECT_EQ(OpenMenuEntries(),
             (std::vector<std::wstring>{L"&Undo\tCtrl+Z (off)", L"&Redo\tCtrl+Y (off)", L"-",
                                        L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V",
-                                       L"&Delete\tDel", L"-", L"Select &All\tCtrl+A"}));
+                                       L"&Delete\tDel", L"-", L"Select &All\tCtrl+A", L"-",
+                                       L"&Leave Out Lines That Are Not Numbers\tCtrl+Shift+L (off)"}));
   EXPECT_EQ(TextOf(box), L"2");
   EXPECT_EQ(ClipboardText(), L"1");
+}
+
+// A pasted column with a heading, "NA" and blank lines: the menu entry
+// leaves out the lines with no digit, "12.5kg" stays; Undo brings them back.
+TEST_F(Win32Form1Test, SampleBoxLeavesOutLinesThatAreNotNumbers) {
+  HWND box = control("Text2");
+  const std::wstring column = L"Weight\r\n12\r\nNA\r\n\r\n12.5kg\r\n7\r\n";
+  SetWindowTextW(box, column.c_str());
+  SetForegroundWindow(window_);
+  SetFocus(box);
+  OpenMenuEntries().clear();
+  MenuKeyToChoose() = 'L';
+  SetTimer(nullptr, 0, 300, ReadOpenMenu);
+  SendMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+  ASSERT_FALSE(OpenMenuEntries().empty());
+  EXPECT_EQ(OpenMenuEntries().back(), L"&Leave Out Lines That Are Not Numbers\tCtrl+Shift+L");
+  EXPECT_EQ(TextOf(box), L"12\r\n12.5kg\r\n7\r\n");
+  SendMessageW(box, WM_UNDO, 0, 0);
+  EXPECT_EQ(TextOf(box), column);
 }
 
 // Rows wider than their list are drawn whole from where they stand: the

@@ -69,6 +69,7 @@ class SampleBoxTest : public QObject {
   void keysGiveCommands_data();
   void keysGiveCommands();
   void menuHasEveryEditWithItsShortcut();
+  void leavesOutLinesThatAreNotNumbers();
   void pasteKeepsEveryCharacterAndOneBreakPerLine();
   void replacingABigColumnKeepsMemoryBounded();
   void screenReadersReadByUnit_data();
@@ -149,11 +150,34 @@ void SampleBoxTest::menuHasEveryEditWithItsShortcut() {
   const QString redo = QKeySequence(QKeySequence::Redo).toString();
   QCOMPARE(shown, QStringList({"&Undo Ctrl+Z (off)", "&Redo " + redo + " (off)", "-", "Cu&t Ctrl+X",
                                "&Copy Ctrl+C", "&Paste Ctrl+V", "&Delete Del", "-",
-                               "Select &All Ctrl+A"}));
+                               "Select &All Ctrl+A", "-",
+                               "&Leave Out Lines That Are Not Numbers Ctrl+Shift+L (off)"}));
   menu->actions().at(3)->trigger();
   QCOMPARE(box_->text(), "2");
   QCOMPARE(QApplication::clipboard()->text(), "1");
   menu->close();
+}
+
+// A pasted column with a heading, "NA" and blank lines: the menu entry and
+// its key leave out the lines with no digit, "12.5kg" stays; Ctrl+Z brings
+// them back.
+void SampleBoxTest::leavesOutLinesThatAreNotNumbers() {
+  const QString column = "Weight\n12\nNA\n\n12.5kg\n7\n";
+  box_->setText(column);
+  QContextMenuEvent open(QContextMenuEvent::Keyboard, {}, box_->mapToGlobal(QPoint()));
+  QApplication::sendEvent(box_.get(), &open);
+  auto* menu = box_->findChild<QMenu*>();
+  QVERIFY(menu != nullptr);
+  QAction* leaveOut = menu->actions().last();
+  QCOMPARE(leaveOut->text(), "&Leave Out Lines That Are Not Numbers");
+  QVERIFY(leaveOut->isEnabled());
+  leaveOut->trigger();
+  menu->close();
+  QCOMPARE(box_->text(), "12\n12.5kg\n7\n");
+  QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->text(), column);
+  QTest::keyClick(box_.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(box_->text(), "12\n12.5kg\n7\n");
 }
 
 // CR LF, a lone CR and the Unicode separators are each one line break; a

@@ -372,7 +372,48 @@ TEST(SampleControl, MenuHasEveryEditWithWhatIsPossibleNow) {
   EXPECT_EQ(shown, (std::vector<std::string>{"&Undo Ctrl+Z (off)", "&Redo Ctrl+Y (off)", "-",
                                              "Cu&t Ctrl+X (off)", "&Copy Ctrl+C (off)",
                                              "&Paste Ctrl+V (off)", "&Delete Del (off)", "-",
-                                             "Select &All Ctrl+A"}));
+                                             "Select &All Ctrl+A", "-",
+                                             "&Leave Out Lines That Are Not Numbers "
+                                             "Ctrl+Shift+L (off)"}));
+}
+
+// A column as a spreadsheet gives it: a heading, "NA" for missing values,
+// blank lines. Leaving out the lines with no digit is one edit that Undo
+// takes back; a value partly read stays, and the cursor stays on its text.
+TEST(SampleControl, LeavesOutLinesThatAreNotNumbersInOneUndoableEdit) {
+  const struct {
+    std::u16string text;
+    SampleControl::Pos cursor;
+    std::u16string left;
+    SampleControl::Pos cursorAfter;
+  } cases[] = {
+      {u"Ozone\n41\nNA\n\n12.5kg\n  \n1,5\nNA", 15, u"41\n12.5kg\n1,5\n", 5},
+      {u"NA\n7\n", 0, u"7\n", 0},         // on a line left out: the next line's start
+      {u"7\n\n\n", 4, u"7\n", 2},        // at the end: the end
+      {u"1\n2\n3\n", 4, u"1\n2\n3\n", 4},  // nothing to leave out
+  };
+  for (const auto& c : cases) {
+    FakeWidget widget;
+    SampleControl& control = widget.control;
+    control.setText(c.text);
+    control.select(c.cursor, c.cursor);
+    const bool any = c.left != c.text;
+    EXPECT_EQ(control.hasNonNumberLines(), any);
+    const bool couldUndo = control.text().canUndo();
+    control.run(SampleControl::Command::LeaveOutNonNumbers);
+    EXPECT_EQ(control.text().text(), c.left);
+    EXPECT_EQ(control.text().cursor(), c.cursorAfter);
+    EXPECT_FALSE(control.text().hasSelection());
+    EXPECT_FALSE(control.hasNonNumberLines());
+    if (!any) {
+      EXPECT_EQ(control.text().canUndo(), couldUndo);
+      continue;
+    }
+    control.run(SampleControl::Command::Undo);
+    EXPECT_EQ(control.text().text(), c.text);
+    control.run(SampleControl::Command::Redo);
+    EXPECT_EQ(control.text().text(), c.left);
+  }
 }
 
 }  // namespace

@@ -244,6 +244,11 @@ std::optional<std::pair<Command, bool>> SampleBoxCommandOf(const QKeyEvent& key)
     if (k.selecting != kNone && key.matches(k.selecting)) return std::pair{k.command, true};
   }
   if (isRedo(key)) return std::pair{Command::Redo, false};
+  if (key.key() == Qt::Key_L &&
+      (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                          Qt::MetaModifier)) == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    return std::pair{Command::LeaveOutNonNumbers, false};
+  }
   if (key.key() == Qt::Key_Backspace) return std::pair{Command::Backspace, false};
   // Enter starts a line, with Ctrl or Shift as well.
   if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {

@@ -298,6 +298,7 @@ constexpr KeyCommand kKeyCommands[] = {
     {'Z', kCtrl, Command::Undo},
     {'Z', kCtrl | kShift, Command::Redo},  // as on Linux
     {'Y', kCtrl, Command::Redo},
+    {'L', kCtrl | kShift, Command::LeaveOutNonNumbers},
 };
 
 }  // namespace
