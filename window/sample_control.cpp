@@ -281,6 +281,9 @@ bool SampleControl::typeKey(std::u16string_view typed) {
 }
 
 long long SampleControl::paste(std::u16string_view pasted) {
+  // A byte-order mark that a program put before the text is no part of it:
+  // kept, it would make the first value unreadable.
+  if (!pasted.empty() && pasted.front() == u'\uFEFF') pasted.remove_prefix(1);
   const long long lines = LinesOf(pasted);
   if (pasted.empty()) return 0;
   edit(

@@ -104,8 +104,9 @@ class SampleControl {
   // other control characters belong to keys, not text, and the rest is
   // typed. False when nothing of it was taken.
   bool typeKey(std::u16string_view typed);
-  // Pasted text replaces the selection; returns the lines pasted (0 for no
-  // text; a last line without a line break counts).
+  // Pasted text replaces the selection, without a byte-order mark (U+FEFF)
+  // at its start; returns the lines pasted (0 for no text; a last line
+  // without a line break counts).
   long long paste(std::u16string_view pasted);
   static long long LinesOf(std::u16string_view pasted);
   void setText(std::u16string_view text);

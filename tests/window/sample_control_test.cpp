@@ -180,6 +180,12 @@ TEST(SampleControl, PastedLinesAreCountedAlikeEverywhere) {
   EXPECT_EQ(widget.control.paste(u""), 0);
   EXPECT_TRUE(widget.heard.empty());  // an empty paste changes nothing
   EXPECT_EQ(widget.control.paste(u"4\n5\n6"), 3);
+  // Text saved with a byte-order mark pastes without it, on every platform:
+  // the first value reads as typed.
+  widget.control.setText(u"");
+  EXPECT_EQ(widget.control.paste(u"\uFEFF3\n1\n"), 2);
+  EXPECT_EQ(widget.control.text().text(), u"3\n1\n");
+  EXPECT_EQ(widget.control.paste(u"\uFEFF"), 0);
 }
 
 // What keys type: Enter (CR or LF) a line, BS a Backspace, other control
