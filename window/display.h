@@ -38,6 +38,16 @@ std::size_t SuffixStart(std::basic_string_view<Char> entry) {
   return shaped ? start : entry.size();
 }
 
+// How wide a list row's text may be drawn: from the row's left edge (left
+// of the list's own when it is scrolled sideways) to the list's right edge,
+// less a margin at each end. A row wider than that is elided (ElideEntry),
+// so that its tag and rank stand at the list's edge wherever it is
+// scrolled; scrolled to its end, a row is shown whole. `rowRight` is past
+// the row's last pixel, `listWidth` the width of the list's rows' area.
+constexpr int RowTextRoom(int rowLeft, int rowRight, int listWidth, int margin) {
+  return (rowRight < listWidth ? rowRight : listWidth) - rowLeft - 2 * margin;
+}
+
 // `entry` as it is shown in a row `fits` says it fits: whole if it fits,
 // otherwise with the middle of its value text left out and an ellipsis in its
 // place, so that the start of the value, its end, the tag and the rank stay

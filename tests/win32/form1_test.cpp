@@ -600,10 +600,10 @@ TEST_F(Win32Form1Test, SampleBoxLeavesOutLinesThatAreNotNumbers) {
   EXPECT_EQ(TextOf(box), column);
 }
 
-// Rows wider than their list are drawn whole from where they stand: the
-// horizontal scroll shows all of each, at any scroll position. Only a row
-// wider than the widest the list scrolls to is shortened.
-TEST_F(Win32Form1Test, ScrolledRowsShowAllOfThemselves) {
+// Rows wider than their list leave out the middle of their value, so that
+// the tag and rank show at the list's edge wherever it is scrolled; the
+// horizontal scroll shows all of a row at its end.
+TEST_F(Win32Form1Test, RowsKeepTheirTagAndRankInViewWhereverScrolled) {
   std::wstring b;
   for (int v = 1; v <= 2000; ++v) b += std::to_wstring(1'234'000 + v) + L"\r\n";
   SetWindowTextW(control("Text2"), b.c_str());
@@ -618,6 +618,19 @@ TEST_F(Win32Form1Test, ScrolledRowsShowAllOfThemselves) {
   const std::wstring longest = form_->shownText("List1", 2001);
   EXPECT_NE(longest.find(L'\u2026'), std::wstring::npos);
   EXPECT_EQ(longest.substr(longest.size() - 12), L" : A :  2002");
+
+  // A row a little wider than the list: its value's middle left out, its
+  // tag and rank at the list's edge, as on Linux; scrolled to its end, whole.
+  SetWindowTextW(control("Text1"), L"165.311000000000001234");
+  SetWindowTextW(control("Text2"), L"1");
+  clickCompute();
+  HWND combined = control("List1");
+  std::wstring row = form_->shownText("List1", 1);
+  EXPECT_NE(row.find(L'\u2026'), std::wstring::npos) << row;
+  EXPECT_EQ(row.substr(row.size() - 10), L" : A :  2") << row;
+  ListView_Scroll(combined, 4000, 0);
+  Pump();
+  EXPECT_EQ(form_->shownText("List1", 1), ItemsOf(combined)[1]);
 }
 
 // Selected entries copy out whole, one per line with CR LF, in list order.

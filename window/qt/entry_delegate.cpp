@@ -94,10 +94,9 @@ void EntryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     option->palette.setColor(QPalette::Text, MisreadColour(option->palette.color(QPalette::Base)));
   }
   if (option->rect.isEmpty()) return;  // measuring, not drawing
-  // The part of the row on screen: from its left edge to the list's right.
-  const int visible = std::min(option->rect.right(), view_->viewport()->width() - 1) -
-                      option->rect.left() + 1 - 2 * textMargin();
-  option->text = elided(option->text, visible);
+  option->text = elided(option->text,
+                        mwu::display::RowTextRoom(option->rect.left(), option->rect.right() + 1,
+                                                  view_->viewport()->width(), textMargin()));
 }
 
 QString EntryDelegate::shownText(const QModelIndex& index) const {

@@ -34,7 +34,8 @@ LRESULT CALLBACK ListProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam,
     reinterpret_cast<ResultList*>(data)->onHover({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   }
   const LRESULT result = DefSubclassProc(view, message, wParam, lParam);
-  if (message == WM_HSCROLL || (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)))
+  if (message == WM_HSCROLL || message == WM_MOUSEHWHEEL || message == LVM_SCROLL ||
+      (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)))
     InvalidateRect(view, nullptr, FALSE);
   return result;
 }
@@ -252,13 +253,17 @@ void ResultList::showMenu(POINT at) {
   if (chosen == kSelectAll) selectAll();
 }
 
-// Each row is drawn by the list's rule: a row that does not fit the part of
-// the list in view leaves out the middle of its value, never its tag and rank.
-// A row is drawn whole from where it stands, scrolled or not, so that the
-// scroll bar shows all of it; it is shortened only where it is wider than
-// everything the scroll can show (the column).
+// Each row is drawn by the lists' rule (RowTextRoom): a row that does not
+// fit between its left edge and the list's right edge leaves out the middle
+// of its value, never its tag and rank.
 std::wstring ResultList::shownText(std::size_t row, HDC dc) const {
-  const int width = ListView_GetColumnWidth(view_, 0) - 2 * MulDiv(6, static_cast<int>(dpi_), 96);
+  RECT item{};
+  item.left = LVIR_BOUNDS;
+  SendMessageW(view_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+  RECT client;
+  GetClientRect(view_, &client);
+  const int width = display::RowTextRoom(item.left, item.right, client.right,
+                                         MulDiv(6, static_cast<int>(dpi_), 96));
   const std::wstring entry = entryText(row);
   return display::ElideEntry(std::wstring_view(entry), [&](std::wstring_view candidate) {
     return TextWidth(dc, candidate) <= width;
