@@ -23,7 +23,12 @@ constexpr form::Colour kWhite{255, 255, 255};
 
 constexpr double kTickText = 11;
 constexpr double kLabelText = 12;
+constexpr double kKeyText = 11;
+constexpr double kSmallestText = 8;
+constexpr double kLineStep = 15;  // from one caption line to the next
 constexpr double kDotRadius = 3;
+// Below the plotting area: four lines of captions.
+constexpr double kCaptionRoom = 20 + 3 * kLineStep + 7;
 
 // Where each part of the picture goes.
 struct Frame {
@@ -32,6 +37,8 @@ struct Frame {
   double low, high;           // the value axis, bottom to top
   int tickCount;              // about how many ticks an axis has
   std::vector<double> ticks;  // of the value axis
+  std::optional<double> zero;     // the difference axis's zero: B's median
+  std::vector<double> differences;  // the difference axis's ticks
   [[nodiscard]] double y(double value) const {
     const double clamped = std::clamp(value, low, high);
     return bottom - (clamped - low) / (high - low) * (bottom - top);
@@ -59,18 +66,12 @@ std::vector<std::size_t> Misread(const EntryList& entries, std::size_t count) {
 }
 
 // The value axis: every finite value and the shift's interval, which is
-// drawn at B's median plus the differences, within round ticks.
-Frame FrameFor(const Samples& s, double width, double height) {
+// drawn at B's median plus the differences, within round ticks; the margins
+// as wide as the axes' labels.
+Frame FrameFor(const Samples& s, double width, double height, double top) {
   Frame f{};
-  f.left = 64;
-  f.top = 34;
-  f.right = width - 64;
-  f.bottom = height - 62;
-  const double room = std::max(f.right - f.left, 60.0);
-  f.columnWidth = room * 0.37;
-  f.centreA = f.left + f.columnWidth / 2;
-  f.centreB = f.left + f.columnWidth * 1.5;
-  f.centreShift = f.left + f.columnWidth * 2 + (room - 2 * f.columnWidth) / 2;
+  f.top = top;
+  f.bottom = height - kCaptionRoom;
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
   for (const std::span<const double> values : {Finite(s.a), Finite(s.b)}) {
@@ -78,7 +79,8 @@ Frame FrameFor(const Samples& s, double width, double height) {
     low = std::min(low, values.front());
     high = std::max(high, values.back());
   }
-  if (const auto medianB = Median(s.b); medianB && s.shift) {
+  const auto medianB = Median(s.b);
+  if (medianB && s.shift) {
     for (const double d : {s.shift->lower, s.shift->upper, 0.0}) {
       if (std::isfinite(*medianB + d)) {
         low = std::min(low, *medianB + d);
@@ -99,12 +101,128 @@ Frame FrameFor(const Samples& s, double width, double height) {
   f.ticks = Ticks(low, high, f.tickCount);
   f.low = std::min(low, f.ticks.front());
   f.high = std::max(high, f.ticks.back());
+  double widest = 0;
+  for (const double t : f.ticks) widest = std::max(widest, TextWidth(form::Figure(t), kTickText, false));
+  f.left = std::max(40.0, widest + 14);
+  widest = 0;
+  if (medianB && s.shift && std::isfinite(*medianB)) {
+    f.zero = *medianB;
+    const double span = f.high - f.low;
+    for (const double t : Ticks(f.low - *f.zero, f.high - *f.zero, f.tickCount)) {
+      if (t < f.low - *f.zero - span * 1e-9 || t > f.high - *f.zero + span * 1e-9) continue;
+      f.differences.push_back(t);
+      widest = std::max(widest, TextWidth(form::Figure(t), kTickText, false));
+    }
+  }
+  f.right = width - std::max(40.0, widest + 14);
+  const double room = std::max(f.right - f.left, 60.0);
+  f.columnWidth = room * 0.37;
+  f.centreA = f.left + f.columnWidth / 2;
+  f.centreB = f.left + f.columnWidth * 1.5;
+  f.centreShift = f.left + f.columnWidth * 2 + (room - 2 * f.columnWidth) / 2;
   return f;
 }
 
-Text Label(double x, double y, std::string text, Anchor anchor, bool bold = false,
-           double size = kLabelText) {
+Text Label(double x, double y, std::string text, Anchor anchor, bool bold, double size) {
   return Text{{x, y}, std::move(text), size, anchor, bold, kInk};
+}
+
+// The code points of UTF-8 `text`, each as its bytes.
+std::vector<std::string_view> CodePoints(std::string_view text) {
+  std::vector<std::string_view> points;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    points.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return points;
+}
+
+// `line` without the middle it must lose to be at most `width` wide, an
+// ellipsis in its place: its start and end stay.
+std::string Elided(std::string_view line, double width, double size, bool bold) {
+  const std::vector<std::string_view> points = CodePoints(line);
+  auto shown = [&](std::size_t kept) {
+    std::string text;
+    for (std::size_t i = 0; i < (kept + 1) / 2; ++i) text.append(points[i]);
+    text += "\u2026";
+    for (std::size_t i = points.size() - kept / 2; i < points.size(); ++i) text.append(points[i]);
+    return text;
+  };
+  std::size_t low = 0;
+  std::size_t high = points.size();
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (TextWidth(shown(mid), size, bold) <= width) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return shown(low);
+}
+
+// `text` broken at its blanks into the fewest lines each at most `width`
+// wide; nothing when it takes more than `most` lines.
+std::vector<std::string> Wrapped(std::string_view text, double width, double size, bool bold,
+                                 std::size_t most) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+    if (line.empty() || TextWidth(longer, size, bold) <= width) {
+      line = std::move(longer);
+    } else {
+      lines.push_back(std::move(line));
+      line = std::string(word);
+    }
+    at = end + 1;
+  }
+  lines.push_back(std::move(line));
+  for (const std::string& l : lines) {
+    if (TextWidth(l, size, bold) > width) return {};
+  }
+  return lines.size() <= most ? lines : std::vector<std::string>{};
+}
+
+// A caption within `width`, on at most `most` lines: at its own size where
+// it fits, wrapped at blanks, then smaller, down to kSmallestText; failing
+// all of that, on one line with its middle left out.
+struct Fitted {
+  std::vector<std::string> lines;
+  double size;
+};
+Fitted Fit(std::string_view text, double width, double size, bool bold, std::size_t most) {
+  for (double s = size; s >= kSmallestText; s -= 1) {
+    if (auto lines = Wrapped(text, width, s, bold, most); !lines.empty()) return {lines, s};
+  }
+  return {{Elided(text, width, kSmallestText, bold)}, kSmallestText};
+}
+
+Text Label(double x, double y, std::string text, Anchor anchor, bool bold = false,
+           double size = kLabelText);
+
+// Captions under a column centred at `centre`, within `width`, a line
+// apart from `top`: each caption on its lines (at most `most`).
+struct Caption {
+  std::string text;
+  bool bold;
+  std::size_t most;
+};
+void DrawCaptions(double centre, double width, double top, const std::vector<Caption>& captions,
+                  Picture& p) {
+  double y = top;
+  for (const Caption& c : captions) {
+    const Fitted fitted = Fit(c.text, width, kLabelText, c.bold, c.most);
+    for (const std::string& line : fitted.lines) {
+      p.shapes.emplace_back(Label(centre, y, line, Anchor::Middle, c.bold, fitted.size));
+      y += kLineStep;
+    }
+  }
 }
 
 void DrawValueAxis(const Frame& f, Picture& p) {
@@ -179,29 +297,29 @@ void DrawSample(const Frame& f, std::span<const double> sorted,
     const double y = f.y(*median);
     p.shapes.emplace_back(Line{{centre - f.columnWidth * 0.36, y}, {boxLeft + 10, y}, 2, kInk});
   }
-  p.shapes.emplace_back(Label(centre, f.bottom + 20, name, Anchor::Middle, true));
-  p.shapes.emplace_back(Label(centre, f.bottom + 36,
-                              "n = " + form::WithThousands(static_cast<long long>(sorted.size())),
-                              Anchor::Middle));
-  if (median) {
-    p.shapes.emplace_back(
-        Label(centre, f.bottom + 52, "median " + form::Figure(*median), Anchor::Middle));
-  }
+  std::vector<Caption> captions{
+      {name, true, 1}, {"n = " + form::WithThousands(static_cast<long long>(sorted.size())), false, 1}};
+  if (median) captions.push_back({"median " + form::Figure(*median), false, 2});
+  DrawCaptions(centre, f.columnWidth - 6, f.bottom + 20, captions, p);
 }
 
-// The shift as a square with its interval, on an axis of differences whose zero
-// is at B's median.
-void DrawShift(const Frame& f, const Samples& s, Picture& p) {
+// The shift as a square with its interval, on an axis of differences whose
+// zero is at B's median, the axis titled "A - B".
+void DrawShift(const Frame& f, const Samples& s, double width, Picture& p) {
   const double x = f.centreShift;
-  p.shapes.emplace_back(Label(x, f.bottom + 20, "A - B", Anchor::Middle, true));
-  const auto medianB = Median(s.b);
-  if (!s.shift || !medianB) return;
-  const double zero = *medianB;
+  const double column = f.left + 2 * f.columnWidth;
+  const double room = 2 * std::min(x - column, width - 4 - x);
+  std::vector<Caption> captions{{"Shift A - B", true, 1}};
+  if (s.shift) {
+    captions.push_back({form::Figure(s.shift->shift), false, 1});
+    captions.push_back({form::IntervalText(*s.shift), false, 2});
+  }
+  DrawCaptions(x, room, f.bottom + 20, captions, p);
+  if (!s.shift || !f.zero) return;
+  const double zero = *f.zero;
   const double axis = f.right;
-  const double span = f.high - f.low;
-  for (const double t :
-       Ticks(f.low - zero, f.high - zero, std::max(2, static_cast<int>((f.bottom - f.top) / 45)))) {
-    if (t < f.low - zero - span * 1e-9 || t > f.high - zero + span * 1e-9) continue;
+  p.shapes.emplace_back(Label(axis, f.top - 12, "A - B", Anchor::Middle, true, kTickText));
+  for (const double t : f.differences) {
     const double y = f.y(zero + t);
     p.shapes.emplace_back(Line{{axis, y}, {axis + 5, y}, 1, kInk});
     p.shapes.emplace_back(Label(axis + 8, y + 4, form::Figure(t), Anchor::Start, false, kTickText));
@@ -214,9 +332,65 @@ void DrawShift(const Frame& f, const Samples& s, Picture& p) {
   // A square, so that the dots are the values and nothing else.
   const double at = f.y(zero + s.shift->shift);
   p.shapes.emplace_back(Box{x - 4.5, at - 4.5, 9, 9, kInk, kInk, 0});
-  p.shapes.emplace_back(
-      Label(x, f.bottom + 36, "shift " + form::Figure(s.shift->shift), Anchor::Middle));
-  p.shapes.emplace_back(Label(x, f.bottom + 52, form::IntervalText(*s.shift), Anchor::Middle));
+}
+
+// The title, then a key to what the marks mean, flowing onto as many rows
+// as the width needs; returns where the plotting area can begin.
+double DrawTitleAndKey(const Samples& s, double width, Picture& p) {
+  const std::string level = s.shift ? form::IntervalLevel(*s.shift) : "95%";
+  const Fitted title =
+      Fit("Samples A and B, and the shift A - B" +
+              (level.empty() ? std::string() : " with its " + level + " CI"),
+          width - 16, kLabelText, true, 2);
+  double y = 20;
+  for (const std::string& line : title.lines) {
+    p.shapes.emplace_back(Label(width / 2, y, line, Anchor::Middle, true, title.size));
+    y += kLineStep;
+  }
+  enum class Mark { Quartiles, Median, Misread, Shift };
+  std::vector<std::pair<Mark, std::string>> items{{Mark::Quartiles, "quartiles"},
+                                                  {Mark::Median, "median"}};
+  if (!s.misreadA.empty() || !s.misreadB.empty()) {
+    items.emplace_back(Mark::Misread, "not read as typed");
+  }
+  if (s.shift) {
+    items.emplace_back(Mark::Shift, level.empty() ? "shift" : "shift, " + level + " CI");
+  }
+  constexpr double kMark = 14;  // a mark's width, and the gap after it
+  constexpr double kRow = 16;
+  double x = 12;
+  double row = y;  // the row's text baseline
+  for (const auto& [mark, label] : items) {
+    const Fitted fitted = Fit(label, width - 24 - 2 * kMark, kKeyText, false, 1);
+    const double itemWidth = 2 * kMark + TextWidth(fitted.lines.front(), fitted.size, false);
+    if (x > 12 && x + itemWidth > width - 12) {
+      x = 12;
+      row += kRow;
+    }
+    const double middle = row - 4;
+    const double centre = x + kMark / 2;
+    switch (mark) {
+      case Mark::Quartiles:
+        p.shapes.emplace_back(Box{centre - 4, middle - 6, 8, 12, std::nullopt, kInk, 1.2});
+        break;
+      case Mark::Median:
+        p.shapes.emplace_back(Line{{x, middle}, {x + kMark, middle}, 2, kInk});
+        break;
+      case Mark::Misread:
+        p.shapes.emplace_back(Dot{{centre, middle}, kDotRadius, form::MisreadColour(kWhite)});
+        break;
+      case Mark::Shift:
+        p.shapes.emplace_back(Line{{centre, middle - 7}, {centre, middle + 7}, 2.5, kInk});
+        p.shapes.emplace_back(Box{centre - 3.5, middle - 3.5, 7, 7, kInk, kInk, 0});
+        break;
+    }
+    p.shapes.emplace_back(
+        Label(x + kMark + 5, row, fitted.lines.front(), Anchor::Start, false, fitted.size));
+    x += itemWidth + 12;
+  }
+  // Room above the axes for the difference axis's title and the top tick's
+  // label.
+  return row + 26;
 }
 
 std::string Number(double v) {
@@ -296,17 +470,43 @@ Picture Draw(const Samples& s, double width, double height) {
   Picture p;
   p.width = width;
   p.height = height;
-  const Frame f = FrameFor(s, width, height);
-  const std::string level = s.shift ? form::IntervalLevel(*s.shift) : "95%";
-  p.shapes.emplace_back(Label(width / 2, 20,
-                              "Samples A and B, and the shift A - B" +
-                                  (level.empty() ? std::string() : " with its " + level + " CI"),
-                              Anchor::Middle, true));
+  p.plotTop = DrawTitleAndKey(s, width, p);
+  const Frame f = FrameFor(s, width, height, p.plotTop);
   DrawValueAxis(f, p);
   DrawSample(f, s.a, s.misreadA, f.centreA, "A", kColourA, kPaleA, p);
   DrawSample(f, s.b, s.misreadB, f.centreB, "B", kColourB, kPaleB, p);
-  DrawShift(f, s, p);
+  DrawShift(f, s, width, p);
   return p;
+}
+
+Rect PlotPlace(Rect owner, Rect available, double width, double height) {
+  width = std::min(width, available.width);
+  height = std::min(height, available.height);
+  const double right = available.left + available.width;
+  const double bottom = available.top + available.height;
+  double left = owner.left + owner.width;  // on the right
+  if (left + width > right) left = owner.left - width;  // on the left
+  if (left < available.left) left = std::min(owner.left, right - width);  // over it
+  left = std::clamp(left, available.left, right - width);
+  const double top = std::clamp(owner.top, available.top, bottom - height);
+  return {left, top, width, height};
+}
+
+double TextWidth(std::string_view text, double size, bool bold) {
+  double ems = 0;
+  for (const std::string_view point : CodePoints(text)) {
+    const char c = point.size() == 1 ? point.front() : 'M';
+    if (std::string_view(" .,:;'!|ijl()[]").find(c) != std::string_view::npos) {
+      ems += 0.4;
+    } else if (std::string_view("mwMW%@").find(c) != std::string_view::npos) {
+      ems += 1.0;
+    } else if (c >= 'A' && c <= 'Z') {
+      ems += 0.78;
+    } else {
+      ems += 0.66;
+    }
+  }
+  return ems * size * (bold ? 1.1 : 1.0);
 }
 
 std::string Description(const Samples& s) {

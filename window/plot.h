@@ -61,10 +61,37 @@ struct Text {
 using Shape = std::variant<Line, Box, Dot, Text>;
 
 // Shapes in the order they are painted, on a white ground of the given size.
+// The title and the key stand above `plotTop`, where the axes begin.
 struct Picture {
   double width = 0, height = 0;
   std::vector<Shape> shapes;
+  double plotTop = 0;
 };
+
+// The plot window's size when it opens, and the smallest it can be made,
+// at which nothing in it overlaps; in units (pixels at 96 dots per inch).
+inline constexpr double kDefaultWidth = 720;
+inline constexpr double kDefaultHeight = 520;
+inline constexpr double kMinimumWidth = 480;
+inline constexpr double kMinimumHeight = 400;
+// The plot window's title, which is also its accessible name.
+inline constexpr const char* kTitle = "Plot of samples A and B";
+
+// A rectangle on the screen, in any one unit.
+struct Rect {
+  double left, top, width, height;
+};
+// Where the plot window opens, `width` by `height` with its frame: beside
+// the main window (`owner`, its frame), on its right where there is room
+// within `available` (the screen's area free of panels and task bars),
+// otherwise on its left, otherwise over it, at the top of the owner; always
+// within `available`, shrunk to it where it is larger.
+Rect PlotPlace(Rect owner, Rect available, double width, double height);
+
+// About how wide `text` (UTF-8) is in a sans-serif font `size` units high:
+// a little more than the width of its characters in the common faces, so
+// that what fits by this measure fits when painted.
+double TextWidth(std::string_view text, double size, bool bold);
 
 // A sample drawn as dots when it has at most this many values; a larger one
 // as a histogram strip.

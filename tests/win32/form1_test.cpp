@@ -627,7 +627,7 @@ TEST_F(Win32Form1Test, RowsKeepTheirTagAndRankInViewWhereverScrolled) {
   HWND combined = control("List1");
   std::wstring row = form_->shownText("List1", 1);
   EXPECT_NE(row.find(L'\u2026'), std::wstring::npos) << row;
-  EXPECT_EQ(row.substr(row.size() - 10), L" : A :  2") << row;
+  EXPECT_EQ(row.substr(row.size() - 9), L" : A :  2") << row;
   ListView_Scroll(combined, 4000, 0);
   Pump();
   EXPECT_EQ(form_->shownText("List1", 1), ItemsOf(combined)[1]);
@@ -1047,6 +1047,27 @@ TEST_F(Win32Form1Test, PlotOpensFollowsCopiesAndCloses) {
   ASSERT_NE(plot, nullptr);
   EXPECT_TRUE(IsWindowVisible(plot));
   EXPECT_EQ(mwu::win32::PlotSamples(plot)->a.size(), 10u);
+  // Within the screen's work area, its client area the shared default size
+  // where that fits, never smaller than the shared minimum.
+  RECT frame{};
+  GetWindowRect(plot, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+  EXPECT_GE(frame.left, monitor.rcWork.left);
+  EXPECT_GE(frame.top, monitor.rcWork.top);
+  EXPECT_LE(frame.right, monitor.rcWork.right);
+  EXPECT_LE(frame.bottom, monitor.rcWork.bottom);
+  RECT client{};
+  GetClientRect(plot, &client);
+  if (monitor.rcWork.bottom - monitor.rcWork.top > 700) {
+    EXPECT_EQ(client.right, MulDiv(static_cast<int>(mwu::plot::kDefaultWidth), static_cast<int>(form_->dpi()), 96));
+    EXPECT_EQ(client.bottom, MulDiv(static_cast<int>(mwu::plot::kDefaultHeight), static_cast<int>(form_->dpi()), 96));
+  }
+  SetWindowPos(plot, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(plot, &client);
+  EXPECT_GE(client.right, MulDiv(static_cast<int>(mwu::plot::kMinimumWidth), static_cast<int>(form_->dpi()), 96));
+  EXPECT_GE(client.bottom, MulDiv(static_cast<int>(mwu::plot::kMinimumHeight), static_cast<int>(form_->dpi()), 96));
 
   SetWindowTextW(control("Text1"), Lines(1, 5).c_str());
   SetWindowTextW(control("Text2"), Lines(6, 10).c_str());

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -552,6 +553,11 @@ void Form1Test::plotOpensFollowsCopiesAndCloses() {
   QVERIFY(plot != nullptr);
   QVERIFY(QTest::qWaitForWindowExposed(plot));
   QVERIFY(plot->accessibleDescription().startsWith("Sample A: 10 values, median 0.35,"));
+  // The shared default and minimum sizes; within the screen's free area.
+  QCOMPARE(plot->size(), QSize(int(mwu::plot::kDefaultWidth), int(mwu::plot::kDefaultHeight)));
+  QCOMPARE(plot->minimumSize(),
+           QSize(int(mwu::plot::kMinimumWidth), int(mwu::plot::kMinimumHeight)));
+  QVERIFY(plot->screen()->availableGeometry().contains(plot->frameGeometry()));
 
   control<SampleBox>("Text1")->setText(Lines(1, 5));
   control<SampleBox>("Text2")->setText(Lines(6, 10));

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/u_test.h"
@@ -32,6 +34,20 @@ std::vector<T> All(const plot::Picture& picture) {
   std::vector<T> found;
   for (const plot::Shape& shape : picture.shapes) {
     if (const auto* s = std::get_if<T>(&shape)) found.push_back(*s);
+  }
+  return found;
+}
+
+// The shapes of the plotting area, without the title and the key above it.
+template <typename T>
+std::vector<T> Plotted(const plot::Picture& picture) {
+  std::vector<T> found;
+  for (const T& shape : All<T>(picture)) {
+    double top = 0;
+    if constexpr (std::is_same_v<T, plot::Dot>) top = shape.centre.y;
+    if constexpr (std::is_same_v<T, plot::Line>) top = std::min(shape.from.y, shape.to.y);
+    if constexpr (std::is_same_v<T, plot::Box>) top = shape.top;
+    if (top >= picture.plotTop) found.push_back(shape);
   }
   return found;
 }
@@ -92,7 +108,7 @@ TEST(Plot, QuartilesInterpolateAsR) {
 TEST(Plot, SmallSamplesAreDotsAtTheirValues) {
   const plot::Samples samples = SamplesOf(kSleepA, kSleepB);
   const plot::Picture picture = plot::Draw(samples, 800, 500);
-  const auto dots = All<plot::Dot>(picture);
+  const auto dots = Plotted<plot::Dot>(picture);
   ASSERT_EQ(dots.size(), 20u);  // one for each value
   std::vector<double> values;
   for (std::size_t i = 0; i < 20; ++i) values.push_back(ValueAt(picture, dots[i].centre.y));
@@ -101,7 +117,7 @@ TEST(Plot, SmallSamplesAreDotsAtTheirValues) {
   for (std::size_t i = 0; i < 20; ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
   // median(x) = 0.35, median(y) = 1.75
   std::vector<double> medians;
-  for (const auto& line : All<plot::Line>(picture)) {
+  for (const auto& line : Plotted<plot::Line>(picture)) {
     if (line.width == 2) medians.push_back(ValueAt(picture, line.from.y));
   }
   ASSERT_EQ(medians.size(), 2u);
@@ -118,7 +134,7 @@ TEST(Plot, ValuesNotReadAsTypedAreInTheWarningColour) {
   const plot::Picture picture = plot::Draw(SamplesOf("1,5\r\n2\r\n3", "4\r\n5"), 640, 480);
   const mwu::form::Colour warning = mwu::form::MisreadColour({255, 255, 255});
   int warned = 0;
-  for (const auto& dot : All<plot::Dot>(picture)) {
+  for (const auto& dot : Plotted<plot::Dot>(picture)) {
     const bool same = dot.fill.red == warning.red && dot.fill.green == warning.green &&
                       dot.fill.blue == warning.blue;
     if (same) {
@@ -134,8 +150,97 @@ TEST(Plot, LargeSamplesAreHistograms) {
   std::string a;
   for (int v = 1; v <= 3000; ++v) a += std::to_string(v % 97) + "\r\n";
   const plot::Picture picture = plot::Draw(SamplesOf(a, "5\r\n6\r\n7"), 800, 600);
-  EXPECT_EQ(All<plot::Dot>(picture).size(), 3u);  // B's values
+  EXPECT_EQ(Plotted<plot::Dot>(picture).size(), 3u);  // B's values
   EXPECT_GT(All<plot::Box>(picture).size(), 20u);
+}
+
+// Where a text stands, by the same measure the layout uses: from a little
+// above its baseline (its capitals) to a little below (its descenders).
+struct Extent {
+  double left, top, right, bottom;
+};
+Extent ExtentOf(const plot::Text& t) {
+  const double width = plot::TextWidth(t.text, t.size, t.bold);
+  const double left = t.anchor == plot::Anchor::Start    ? t.at.x
+                      : t.anchor == plot::Anchor::Middle ? t.at.x - width / 2
+                                                         : t.at.x - width;
+  return {left, t.at.y - 0.75 * t.size, left + width, t.at.y + 0.2 * t.size};
+}
+
+// At the smallest size and the usual one, with figures short and long and
+// a million values: every text inside the picture and clear of the others,
+// a key to the marks, and the difference axis titled.
+TEST(Plot, NothingOverlapsAtAnySize) {
+  std::string wide;
+  std::string million;
+  for (int v = 1; v <= 40; ++v) wide += "-12345.678901" + std::to_string(v) + "\n";
+  for (int v = 0; v < 1'000'000; ++v) million += std::to_string(165 + (v % 1000) / 997.0) + "\n";
+  const plot::Samples cases[] = {
+      SamplesOf(kSleepA, kSleepB),
+      SamplesOf("1,5\r\n2\r\n3", "4\r\n5"),
+      SamplesOf(wide, "-0.000123456789\n7e5\n"),
+      SamplesOf(million, million + "165.0001\n"),
+      SamplesOf("", "1"),
+  };
+  for (const auto& samples : cases) {
+    for (const auto& [width, height] : {std::pair{plot::kMinimumWidth, plot::kMinimumHeight},
+                                       std::pair{plot::kDefaultWidth, plot::kDefaultHeight}}) {
+      const plot::Picture picture = plot::Draw(samples, width, height);
+      const auto texts = All<plot::Text>(picture);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Extent e = ExtentOf(texts[i]);
+        EXPECT_TRUE(e.left >= 0 && e.right <= width && e.top >= 0 && e.bottom <= height)
+            << texts[i].text << " at " << width << " x " << height;
+        for (std::size_t j = 0; j < i; ++j) {
+          const Extent o = ExtentOf(texts[j]);
+          const bool apart =
+              e.right <= o.left || o.right <= e.left || e.bottom <= o.top || o.bottom <= e.top;
+          EXPECT_TRUE(apart) << '"' << texts[i].text << "\" and \"" << texts[j].text << "\" at "
+                             << width << " x " << height;
+        }
+      }
+      std::vector<std::string> words;
+      for (const auto& t : texts) words.push_back(t.text);
+      for (const char* shown : {"quartiles", "median"}) {
+        EXPECT_NE(std::find(words.begin(), words.end(), shown), words.end()) << shown;
+      }
+      if (samples.shift) {
+        EXPECT_NE(std::find(words.begin(), words.end(), "A - B"), words.end());
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                                [](const std::string& w) { return w.starts_with("shift, "); }));
+      }
+    }
+  }
+}
+
+// The plot opens beside the main window, on its right where there is room,
+// else on its left, always within the screen's free area.
+TEST(Plot, OpensBesideTheMainWindowWithinTheScreen) {
+  const plot::Rect screen{0, 0, 1280, 770};  // 1280 x 800 less a panel
+  const struct {
+    plot::Rect owner;
+    plot::Rect expected;
+  } cases[] = {
+      {{10, 10, 500, 400}, {510, 10, 720, 520}},    // room on the right
+      {{600, 100, 500, 400}, {0, 100, 720, 520}},   // on the left, clamped
+      {{300, 400, 500, 400}, {800, 250, 480, 520}},  // would run below the screen
+  };
+  for (const auto& c : cases) {
+    const plot::Rect r = plot::PlotPlace(c.owner, screen, 720, 520);
+    EXPECT_GE(r.left, screen.left);
+    EXPECT_GE(r.top, screen.top);
+    EXPECT_LE(r.left + r.width, screen.left + screen.width);
+    EXPECT_LE(r.top + r.height, screen.top + screen.height);
+    EXPECT_EQ(r.width, 720);
+    EXPECT_EQ(r.height, 520);
+  }
+  EXPECT_EQ(plot::PlotPlace({10, 10, 500, 400}, screen, 720, 520).left, 510);
+  EXPECT_EQ(plot::PlotPlace({300, 400, 500, 400}, screen, 720, 520).top, 250);
+  // A screen smaller than the plot: the plot fills it.
+  const plot::Rect small = plot::PlotPlace({0, 0, 500, 400}, {0, 0, 640, 480}, 720, 520);
+  EXPECT_EQ(small.left, 0);
+  EXPECT_EQ(small.width, 640);
+  EXPECT_EQ(small.height, 480);
 }
 
 TEST(Plot, DescriptionSaysWhatThePlotShows) {

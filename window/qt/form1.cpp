@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <algorithm>
 
@@ -398,7 +399,20 @@ void Form1::announce(const QString& text) { announcer_->say(text); }
 
 void Form1::showPlot() {
   if (shown_.plot == nullptr) return;
-  if (plot_ == nullptr) plot_ = new PlotWindow(this);
+  if (plot_ == nullptr) {
+    plot_ = new PlotWindow(this);
+    // Beside this window, within the screen's free area; the frame as wide
+    // as this window's.
+    const QRect frame = frameGeometry();
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize edges = frame.size() - size();
+    const mwu::plot::Rect place = mwu::plot::PlotPlace(
+        {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())},
+        {double(screen.x()), double(screen.y()), double(screen.width()), double(screen.height())},
+        mwu::plot::kDefaultWidth + edges.width(), mwu::plot::kDefaultHeight + edges.height());
+    plot_->resize(int(place.width) - edges.width(), int(place.height) - edges.height());
+    plot_->move(int(place.left), int(place.top));
+  }
   plot_->showSamples(shown_.plot);
   plot_->show();
   plot_->raise();

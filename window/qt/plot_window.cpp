@@ -56,11 +56,11 @@ void PaintPicture(QPainter& painter, const plot::Picture& picture) {
 
 PlotWindow::PlotWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("Plot"));
-  setWindowTitle(tr("Plot of samples A and B"));
-  setAccessibleName(tr("Plot of samples A and B"));
+  setWindowTitle(QString::fromUtf8(plot::kTitle));
+  setAccessibleName(QString::fromUtf8(plot::kTitle));
   setFocusPolicy(Qt::StrongFocus);
-  setMinimumSize(360, 260);
-  resize(720, 480);
+  setMinimumSize(static_cast<int>(plot::kMinimumWidth), static_cast<int>(plot::kMinimumHeight));
+  resize(static_cast<int>(plot::kDefaultWidth), static_cast<int>(plot::kDefaultHeight));
   auto* copyAction = new QAction(tr("&Copy"), this);
   copyAction->setShortcut(QKeySequence::Copy);
   copyAction->setShortcutContext(Qt::WindowShortcut);

@@ -16,7 +16,15 @@ namespace mwu::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"PlotWindow";
-constexpr wchar_t kTitle[] = L"Plot of samples A and B";
+std::wstring Title() { return Widen(plot::kTitle); }
+
+// The window's outer size for a client area of `width` by `height` units.
+SIZE FrameSize(double width, double height, UINT dpi) {
+  RECT r{0, 0, MulDiv(static_cast<int>(width), static_cast<int>(dpi), 96),
+         MulDiv(static_cast<int>(height), static_cast<int>(dpi), 96)};
+  AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  return {r.right - r.left, r.bottom - r.top};
+}
 
 struct PlotState {
   std::shared_ptr<const plot::Samples> samples;
@@ -151,8 +159,8 @@ LRESULT CALLBACK PlotProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       const PlotState* state = StateOf(window);
       const UINT dpi = state != nullptr ? state->dpi : 96;
-      limits->ptMinTrackSize = {MulDiv(360, static_cast<int>(dpi), 96),
-                                MulDiv(260, static_cast<int>(dpi), 96)};
+      const SIZE least = FrameSize(plot::kMinimumWidth, plot::kMinimumHeight, dpi);
+      limits->ptMinTrackSize = {least.cx, least.cy};
       return 0;
     }
     case WM_KEYDOWN:
@@ -258,13 +266,27 @@ HWND ShowPlotWindow(HWND owner, std::shared_ptr<const plot::Samples> samples) {
   HWND plot = PlotWindowOf(owner);
   if (plot == nullptr) {
     if (!Register()) return nullptr;
+    // Beside the main window, within the work area of its screen.
     const UINT dpi = WindowDpi(owner);
-    plot = CreateWindowExW(0, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                           MulDiv(720, static_cast<int>(dpi), 96),
-                           MulDiv(520, static_cast<int>(dpi), 96), owner, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+    const SIZE size = FrameSize(plot::kDefaultWidth, plot::kDefaultHeight, dpi);
+    RECT frame{};
+    GetWindowRect(owner, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const plot::Rect place = plot::PlotPlace(
+        {double(frame.left), double(frame.top), double(frame.right - frame.left),
+         double(frame.bottom - frame.top)},
+        {double(work.left), double(work.top), double(work.right - work.left),
+         double(work.bottom - work.top)},
+        size.cx, size.cy);
+    plot = CreateWindowExW(0, kClassName, Title().c_str(), WS_OVERLAPPEDWINDOW,
+                           static_cast<int>(place.left), static_cast<int>(place.top),
+                           static_cast<int>(place.width), static_cast<int>(place.height), owner,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
     if (plot == nullptr) return nullptr;
-    SetAccessibleName(plot, kTitle);
+    SetAccessibleName(plot, Title().c_str());
   }
   UpdatePlotWindow(plot, std::move(samples));
   ShowWindow(plot, SW_SHOW);
