@@ -312,7 +312,16 @@ void DrawShift(const Frame& f, const Samples& s, double width, Picture& p) {
   std::vector<Caption> captions{{"Shift A - B", true, 1}};
   if (s.shift) {
     captions.push_back({form::Figure(s.shift->shift), false, 1});
-    captions.push_back({form::IntervalText(*s.shift), false, 2});
+    // Where the interval needs two lines, its level stands on the first.
+    const std::string interval = form::IntervalText(*s.shift);
+    const std::string level = form::IntervalLevel(*s.shift);
+    if (level.empty() || TextWidth(interval, kLabelText, false) <= room) {
+      captions.push_back({interval, false, 2});
+    } else {
+      captions.push_back({level + " CI", false, 1});
+      captions.push_back(
+          {form::Figure(s.shift->lower) + " to " + form::Figure(s.shift->upper), false, 1});
+    }
   }
   DrawCaptions(x, room, f.bottom + 20, captions, p);
   if (!s.shift || !f.zero) return;
@@ -486,7 +495,12 @@ Rect PlotPlace(Rect owner, Rect available, double width, double height) {
   const double bottom = available.top + available.height;
   double left = owner.left + owner.width;  // on the right
   if (left + width > right) left = owner.left - width;  // on the left
-  if (left < available.left) left = std::min(owner.left, right - width);  // over it
+  if (left < available.left) {
+    // Over it, at the edge of the screen with more room, so that as much of
+    // the main window stays in view as can.
+    left = right - (owner.left + owner.width) >= owner.left - available.left ? right - width
+                                                                              : available.left;
+  }
   left = std::clamp(left, available.left, right - width);
   const double top = std::clamp(owner.top, available.top, bottom - height);
   return {left, top, width, height};

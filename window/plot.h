@@ -84,8 +84,9 @@ struct Rect {
 // Where the plot window opens, `width` by `height` with its frame: beside
 // the main window (`owner`, its frame), on its right where there is room
 // within `available` (the screen's area free of panels and task bars),
-// otherwise on its left, otherwise over it, at the top of the owner; always
-// within `available`, shrunk to it where it is larger.
+// otherwise on its left, otherwise over it at the side of the screen with
+// more room; level with the owner's top; always within `available`, shrunk
+// to it where it is larger.
 Rect PlotPlace(Rect owner, Rect available, double width, double height);
 
 // About how wide `text` (UTF-8) is in a sans-serif font `size` units high:

@@ -1,8 +1,11 @@
-// Reads the Windows installer's licence page as a user meets it: waits for
-// the installer's window, goes on from its welcome page, and prints the label
-// of the button that goes on from the licence page, then the licence text as
-// UTF-8 with LF line breaks. Exits with 1 if the page does not come within
-// 30 s. The installer is left open: the caller ends it.
+// Reads the Windows installer's pages as a user meets them: waits for the
+// installer's window, goes on from its welcome page, reads the licence page,
+// goes on through the pages (installing) to the finish page, and prints the
+// label of the button that goes on from the licence page, the branding line
+// at the foot of the pages, the label of the finish page's check box that
+// runs the program, then the licence text, as UTF-8 with LF line breaks.
+// Exits with 1 if the licence page does not come within 30 s. The installer
+// is left open: the caller ends it.
 
 #include <fcntl.h>
 #include <io.h>
@@ -39,6 +42,18 @@ BOOL CALLBACK FindSetup(HWND window, LPARAM found) {
 
 BOOL CALLBACK FindRichEdit(HWND window, LPARAM found) {
   if (ClassOf(window).rfind(L"RichEdit", 0) == 0 && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The finish page's check box that runs the program.
+BOOL CALLBACK FindRunBox(HWND window, LPARAM found) {
+  const auto style = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
+  if (ClassOf(window) == L"Button" && IsWindowVisible(window) &&
+      (style == BS_AUTOCHECKBOX || style == BS_CHECKBOX) &&
+      TextOf(window).rfind(L"Run", 0) == 0) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -92,7 +107,24 @@ int main() {
   });
   if (!licence) return 1;
   Sleep(500);  // until the page has loaded its text
-  PrintUtf8(L"button: " + TextOf(GetDlgItem(setup, IDOK)) + L"\n");
-  PrintUtf8(TextOf(licence));
+  const std::wstring button = TextOf(GetDlgItem(setup, IDOK));
+  const std::wstring text = TextOf(licence);
+  // The branding line at the foot of every page.
+  constexpr int kBranding = 1028;
+  const std::wstring branding = TextOf(GetDlgItem(setup, kBranding));
+  // On through the pages, installing, to the finish page and its check box.
+  const HWND run = WaitFor([setup] {
+    HWND found = nullptr;
+    EnumChildWindows(setup, FindRunBox, reinterpret_cast<LPARAM>(&found));
+    const HWND next = GetDlgItem(setup, IDOK);
+    if (!found && IsWindowEnabled(next)) {
+      PostMessageW(setup, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+    }
+    return found;
+  });
+  PrintUtf8(L"button: " + button + L"\n");
+  PrintUtf8(L"branding: " + branding + L"\n");
+  PrintUtf8(L"finish: " + (run ? TextOf(run) : std::wstring(L"no check box")) + L"\n");
+  PrintUtf8(text);
   return 0;
 }

@@ -173,7 +173,7 @@ Extent ExtentOf(const plot::Text& t) {
 TEST(Plot, NothingOverlapsAtAnySize) {
   std::string wide;
   std::string million;
-  for (int v = 1; v <= 40; ++v) wide += "-12345.678901" + std::to_string(v) + "\n";
+  for (int v = 1; v <= 40; ++v) wide.append("-12345.678901").append(std::to_string(v)).append("\n");
   for (int v = 0; v < 1'000'000; ++v) million += std::to_string(165 + (v % 1000) / 997.0) + "\n";
   const plot::Samples cases[] = {
       SamplesOf(kSleepA, kSleepB),
@@ -235,6 +235,10 @@ TEST(Plot, OpensBesideTheMainWindowWithinTheScreen) {
     EXPECT_EQ(r.height, 520);
   }
   EXPECT_EQ(plot::PlotPlace({10, 10, 500, 400}, screen, 720, 520).left, 510);
+  // No room on either side of the main window: over it, at the screen's
+  // right edge, leaving its left part in view.
+  EXPECT_EQ(plot::PlotPlace({0, 0, 805, 554}, screen, 720, 520).left, 560);
+  EXPECT_EQ(plot::PlotPlace({470, 0, 805, 554}, screen, 720, 520).left, 0);
   EXPECT_EQ(plot::PlotPlace({300, 400, 500, 400}, screen, 720, 520).top, 250);
   // A screen smaller than the plot: the plot fills it.
   const plot::Rect small = plot::PlotPlace({0, 0, 500, 400}, {0, 0, 640, 480}, 720, 520);
