@@ -578,8 +578,7 @@ std::optional<ShiftEstimate> HodgesLehmannShift(std::span<const double> a,
   // Each figure at the precision of the values it comes from; the
   // estimate's rounding may not take it out of its interval.
   const double centre = DifferenceFigure(a, b, estimate.shift);
-  estimate.shift =
-      pairs % 2 == 0 ? MeanFigure(centre, DifferenceFigure(a, b, next)) : centre;
+  estimate.shift = pairs % 2 == 0 ? MeanFigure(centre, DifferenceFigure(a, b, next)) : centre;
   estimate.lower = std::min(DifferenceFigure(a, b, estimate.lower), estimate.shift);
   estimate.upper = std::max(DifferenceFigure(a, b, estimate.upper), estimate.shift);
   return estimate;

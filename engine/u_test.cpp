@@ -115,7 +115,8 @@ void ReadLines(std::string_view sample, char tag, Lines& lines, TestResult& resu
       }
       trimmed = trimmed.substr(0, kUnreadTextKept);
       auto& kept = result.noNumberTexts;
-      if (kept.size() < kNoNumberTextsKept && std::find(kept.begin(), kept.end(), trimmed) == kept.end()) {
+      if (kept.size() < kNoNumberTextsKept &&
+          std::find(kept.begin(), kept.end(), trimmed) == kept.end()) {
         kept.emplace_back(trimmed);
       }
     }

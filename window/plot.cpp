@@ -34,10 +34,10 @@ constexpr double kCaptionRoom = 20 + 3 * kLineStep + 7;
 struct Frame {
   double left, top, right, bottom;  // the plotting area
   double centreA, centreB, centreShift, columnWidth;
-  double low, high;           // the value axis, bottom to top
-  int tickCount;              // about how many ticks an axis has
-  std::vector<double> ticks;  // of the value axis
-  std::optional<double> zero;     // the difference axis's zero: B's median
+  double low, high;                 // the value axis, bottom to top
+  int tickCount;                    // about how many ticks an axis has
+  std::vector<double> ticks;        // of the value axis
+  std::optional<double> zero;       // the difference axis's zero: B's median
   std::vector<double> differences;  // the difference axis's ticks
   [[nodiscard]] double y(double value) const {
     const double clamped = std::clamp(value, low, high);
@@ -102,7 +102,8 @@ Frame FrameFor(const Samples& s, double width, double height, double top) {
   f.low = std::min(low, f.ticks.front());
   f.high = std::max(high, f.ticks.back());
   double widest = 0;
-  for (const double t : f.ticks) widest = std::max(widest, TextWidth(form::Figure(t), kTickText, false));
+  for (const double t : f.ticks)
+    widest = std::max(widest, TextWidth(form::Figure(t), kTickText, false));
   f.left = std::max(40.0, widest + 14);
   widest = 0;
   if (medianB && s.shift && std::isfinite(*medianB)) {
@@ -298,7 +299,8 @@ void DrawSample(const Frame& f, std::span<const double> sorted,
     p.shapes.emplace_back(Line{{centre - f.columnWidth * 0.36, y}, {boxLeft + 10, y}, 2, kInk});
   }
   std::vector<Caption> captions{
-      {name, true, 1}, {"n = " + form::WithThousands(static_cast<long long>(sorted.size())), false, 1}};
+      {name, true, 1},
+      {"n = " + form::WithThousands(static_cast<long long>(sorted.size())), false, 1}};
   if (median) captions.push_back({"median " + form::Figure(*median), false, 2});
   DrawCaptions(centre, f.columnWidth - 6, f.bottom + 20, captions, p);
 }
@@ -347,10 +349,9 @@ void DrawShift(const Frame& f, const Samples& s, double width, Picture& p) {
 // as the width needs; returns where the plotting area can begin.
 double DrawTitleAndKey(const Samples& s, double width, Picture& p) {
   const std::string level = s.shift ? form::IntervalLevel(*s.shift) : "95%";
-  const Fitted title =
-      Fit("Samples A and B, and the shift A - B" +
-              (level.empty() ? std::string() : " with its " + level + " CI"),
-          width - 16, kLabelText, true, 2);
+  const Fitted title = Fit("Samples A and B, and the shift A - B" +
+                               (level.empty() ? std::string() : " with its " + level + " CI"),
+                           width - 16, kLabelText, true, 2);
   double y = 20;
   for (const std::string& line : title.lines) {
     p.shapes.emplace_back(Label(width / 2, y, line, Anchor::Middle, true, title.size));
@@ -493,13 +494,13 @@ Rect PlotPlace(Rect owner, Rect available, double width, double height) {
   height = std::min(height, available.height);
   const double right = available.left + available.width;
   const double bottom = available.top + available.height;
-  double left = owner.left + owner.width;  // on the right
+  double left = owner.left + owner.width;               // on the right
   if (left + width > right) left = owner.left - width;  // on the left
   if (left < available.left) {
     // Over it, at the edge of the screen with more room, so that as much of
     // the main window stays in view as can.
     left = right - (owner.left + owner.width) >= owner.left - available.left ? right - width
-                                                                              : available.left;
+                                                                             : available.left;
   }
   left = std::clamp(left, available.left, right - width);
   const double top = std::clamp(owner.top, available.top, bottom - height);

@@ -573,10 +573,10 @@ TEST_F(Win32Form1Test, SampleBoxMenuHasEveryEditWithItsShortcut) {
   SetTimer(nullptr, 0, 300, ReadOpenMenu);
   SendMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
   EXPECT_EQ(OpenMenuEntries(),
-            (std::vector<std::wstring>{L"&Undo\tCtrl+Z (off)", L"&Redo\tCtrl+Y (off)", L"-",
-                                       L"Cu&t\tCtrl+X", L"&Copy\tCtrl+C", L"&Paste\tCtrl+V",
-                                       L"&Delete\tDel", L"-", L"Select &All\tCtrl+A", L"-",
-                                       L"&Leave Out Lines That Are Not Numbers\tCtrl+Shift+L (off)"}));
+            (std::vector<std::wstring>{
+                L"&Undo\tCtrl+Z (off)", L"&Redo\tCtrl+Y (off)", L"-", L"Cu&t\tCtrl+X",
+                L"&Copy\tCtrl+C", L"&Paste\tCtrl+V", L"&Delete\tDel", L"-", L"Select &All\tCtrl+A",
+                L"-", L"&Leave Out Lines That Are Not Numbers\tCtrl+Shift+L (off)"}));
   EXPECT_EQ(TextOf(box), L"2");
   EXPECT_EQ(ClipboardText(), L"1");
 }
@@ -666,7 +666,8 @@ TEST_F(Win32Form1Test, RunningOutOfMemoryLosesNothing) {
   EXPECT_EQ(TextOf(control("Text1")), L"1\r\n2\r\n");
   const std::wstring notEnough = L"Not enough memory to ";
   const std::wstring wider = sizeof(void*) == 4 ? L" The 64-bit program can take more." : L"";
-  const std::wstring verdict = L"\r\n\r\nConsult a Statistical Table\r\nExact P = 0.6667, two-sided";
+  const std::wstring verdict =
+      L"\r\n\r\nConsult a Statistical Table\r\nExact P = 0.6667, two-sided";
   // The failed paste changed nothing: the results stay, and the message
   // stands above the verdict, whole, the box scrolling to show it all.
   EXPECT_EQ(TextOf(control("Text10")),
@@ -746,8 +747,9 @@ TEST_F(Win32Form1Test, ValuesNotReadAsTypedAreMarked) {
 
   // The verdict box says how many were not read, below the P value.
   const std::wstring verdict = TextOf(control("Text10"));
-  const std::wstring below = L"\r\n2 lines are not numbers (blank, Weight) and were ranked as 0\r\n"
-                             L"1 other value was not read as typed";
+  const std::wstring below =
+      L"\r\n2 lines are not numbers (blank, Weight) and were ranked as 0\r\n"
+      L"1 other value was not read as typed";
   ASSERT_GT(verdict.size(), below.size());
   EXPECT_EQ(verdict.substr(verdict.size() - below.size()), below);
 
@@ -1061,13 +1063,17 @@ TEST_F(Win32Form1Test, PlotOpensFollowsCopiesAndCloses) {
   RECT client{};
   GetClientRect(plot, &client);
   if (monitor.rcWork.bottom - monitor.rcWork.top > 700) {
-    EXPECT_EQ(client.right, MulDiv(static_cast<int>(mwu::plot::kDefaultWidth), static_cast<int>(form_->dpi()), 96));
-    EXPECT_EQ(client.bottom, MulDiv(static_cast<int>(mwu::plot::kDefaultHeight), static_cast<int>(form_->dpi()), 96));
+    EXPECT_EQ(client.right, MulDiv(static_cast<int>(mwu::plot::kDefaultWidth),
+                                   static_cast<int>(form_->dpi()), 96));
+    EXPECT_EQ(client.bottom, MulDiv(static_cast<int>(mwu::plot::kDefaultHeight),
+                                    static_cast<int>(form_->dpi()), 96));
   }
   SetWindowPos(plot, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
   GetClientRect(plot, &client);
-  EXPECT_GE(client.right, MulDiv(static_cast<int>(mwu::plot::kMinimumWidth), static_cast<int>(form_->dpi()), 96));
-  EXPECT_GE(client.bottom, MulDiv(static_cast<int>(mwu::plot::kMinimumHeight), static_cast<int>(form_->dpi()), 96));
+  EXPECT_GE(client.right,
+            MulDiv(static_cast<int>(mwu::plot::kMinimumWidth), static_cast<int>(form_->dpi()), 96));
+  EXPECT_GE(client.bottom, MulDiv(static_cast<int>(mwu::plot::kMinimumHeight),
+                                  static_cast<int>(form_->dpi()), 96));
 
   SetWindowTextW(control("Text1"), Lines(1, 5).c_str());
   SetWindowTextW(control("Text2"), Lines(6, 10).c_str());

@@ -48,12 +48,21 @@ BOOL CALLBACK FindRichEdit(HWND window, LPARAM found) {
   return TRUE;
 }
 
+// Appends the text of each visible control with one, for a report.
+BOOL CALLBACK ListShown(HWND window, LPARAM texts) {
+  const std::wstring text = TextOf(window);
+  if (IsWindowVisible(window) && !text.empty() && text.size() < 80) {
+    *reinterpret_cast<std::wstring*>(texts) += L" [" + ClassOf(window) + L": " + text + L"]";
+  }
+  return TRUE;
+}
+
 // The finish page's check box that runs the program.
 BOOL CALLBACK FindRunBox(HWND window, LPARAM found) {
   const auto style = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
   if (ClassOf(window) == L"Button" && IsWindowVisible(window) &&
       (style == BS_AUTOCHECKBOX || style == BS_CHECKBOX) &&
-      TextOf(window).rfind(L"Run", 0) == 0) {
+      TextOf(window).find(L"Run") <= 1) {  // "&Run ..."
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -61,8 +70,8 @@ BOOL CALLBACK FindRunBox(HWND window, LPARAM found) {
 }
 
 template <typename Find>
-HWND WaitFor(Find find) {
-  for (int tries = 0; tries < 300; ++tries) {
+HWND WaitFor(Find find, int tries = 300) {
+  for (; tries > 0; --tries) {
     if (HWND found = find()) return found;
     Sleep(100);
   }
@@ -113,18 +122,24 @@ int main() {
   constexpr int kBranding = 1028;
   const std::wstring branding = TextOf(GetDlgItem(setup, kBranding));
   // On through the pages, installing, to the finish page and its check box.
-  const HWND run = WaitFor([setup] {
-    HWND found = nullptr;
-    EnumChildWindows(setup, FindRunBox, reinterpret_cast<LPARAM>(&found));
-    const HWND next = GetDlgItem(setup, IDOK);
-    if (!found && IsWindowEnabled(next)) {
-      PostMessageW(setup, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(next));
-    }
-    return found;
-  });
+  const HWND run = WaitFor(
+      [setup] {
+        HWND found = nullptr;
+        EnumChildWindows(setup, FindRunBox, reinterpret_cast<LPARAM>(&found));
+        const HWND next = GetDlgItem(setup, IDOK);
+        // Never Finish, which would end the installer and run the program.
+        if (!found && IsWindowEnabled(next) && TextOf(next).find(L"Finish") == std::wstring::npos) {
+          PostMessageW(setup, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(next));
+        }
+        return found;
+      },
+      900);
   PrintUtf8(L"button: " + button + L"\n");
   PrintUtf8(L"branding: " + branding + L"\n");
-  PrintUtf8(L"finish: " + (run ? TextOf(run) : std::wstring(L"no check box")) + L"\n");
+  std::wstring seen;  // where it stopped, when there is no check box
+  if (!run) EnumChildWindows(setup, ListShown, reinterpret_cast<LPARAM>(&seen));
+  PrintUtf8(L"finish: " + (run ? TextOf(run) : L"no check box on a page of" + seen) + L"\n");
   PrintUtf8(text);
   return 0;
 }

@@ -382,7 +382,8 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
       QCOMPARE(BoxText(control(box)), QString::fromStdString(shown));
     // The verdict's own lines first, as the engine words them.
     const QString verdict = QString::fromStdString(r.verdict).replace("\r\n", "\n");
-    QVERIFY(BoxText(control("Text10")).startsWith(verdict.endsWith('\n') ? verdict : verdict + '\n'));
+    QVERIFY(
+        BoxText(control("Text10")).startsWith(verdict.endsWith('\n') ? verdict : verdict + '\n'));
   }
 }
 
@@ -611,9 +612,10 @@ void Form1Test::resultsWiderThanTheirBoxesShowTheirStart() {
     QCOMPARE(box->accessibleDescription(), box->toolTip());
   }
   QCOMPARE(control<ResultBox>("Text3")->toolTip(), QString());  // " 100001" fits
-  QCOMPARE(BoxText(control("Text10")),
-           "Standard Normal Deviate =  0\nP = 1.000, two-sided, normal approximation, corrected for "
-           "ties and continuity");
+  QCOMPARE(
+      BoxText(control("Text10")),
+      "Standard Normal Deviate =  0\nP = 1.000, two-sided, normal approximation, corrected for "
+      "ties and continuity");
 }
 
 // -98765432.25 (rank 1) is wider than List2: the row leaves out the middle of
@@ -677,7 +679,8 @@ void Form1Test::verdictCarriesThePValue() {
       "One-sided P, A smaller = 0.006002; A larger = 0.9949";
   QCOMPARE(verdict->toolTip(), small);
   QCOMPARE(verdict->accessibleDescription(), small);
-  QCOMPARE(BoxText(verdict), "Consult a Statistical Table\nExact P = 0.01189, two-sided, ties included");
+  QCOMPARE(BoxText(verdict),
+           "Consult a Statistical Table\nExact P = 0.01189, two-sided, ties included");
 
   QString column;
   for (int v = 1; v <= 100'001; ++v) column += QString::number(v) + '\n';

@@ -99,7 +99,6 @@ TEST(VerdictNote, NamesAnEmptySampleInPlaceOfThePValues) {
   EXPECT_EQ(Note("", ""), "Samples A and B are empty");
 }
 
-// The two-sided P, then both one-sided ones.
 // An exact interval is labelled with the confidence it reaches: samples of
 // 3 and 3 cannot reach 95 %, and their interval, every difference, misses
 // the shift when all six values of one sample lie below the other's.
@@ -118,6 +117,11 @@ TEST(IntervalText, SaysTheLevelItReaches) {
       // R: wilcox.test(1:10, 11:20, conf.int = TRUE)$conf.int   # -13 -7
       {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", "11\n12\n13\n14\n15\n16\n17\n18\n19\n20",
        "95% CI -13 to -7"},
+      // R's sleep data, with ties: coin's exact interval.
+      // R: library(coin); confint(wilcox_test(extra ~ group, data = sleep, conf.int = TRUE,
+      //                                       distribution = "exact"))$conf.int   # -3.5 0.0
+      {"0.7\n-1.6\n-0.2\n-1.2\n-0.1\n3.4\n3.7\n0.8\n0.0\n2.0",
+       "1.9\n0.8\n1.1\n0.1\n-0.1\n4.4\n5.5\n1.6\n4.6\n3.4", "95% CI -3.5 to 0"},
   };
   for (const Row& row : rows) {
     const auto shift = mwu::ComputeTest(row.a, row.b).shift;

@@ -184,7 +184,7 @@ TEST(Plot, NothingOverlapsAtAnySize) {
   };
   for (const auto& samples : cases) {
     for (const auto& [width, height] : {std::pair{plot::kMinimumWidth, plot::kMinimumHeight},
-                                       std::pair{plot::kDefaultWidth, plot::kDefaultHeight}}) {
+                                        std::pair{plot::kDefaultWidth, plot::kDefaultHeight}}) {
       const plot::Picture picture = plot::Draw(samples, width, height);
       const auto texts = All<plot::Text>(picture);
       for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -221,8 +221,8 @@ TEST(Plot, OpensBesideTheMainWindowWithinTheScreen) {
     plot::Rect owner;
     plot::Rect expected;
   } cases[] = {
-      {{10, 10, 500, 400}, {510, 10, 720, 520}},    // room on the right
-      {{600, 100, 500, 400}, {0, 100, 720, 520}},   // on the left, clamped
+      {{10, 10, 500, 400}, {510, 10, 720, 520}},     // room on the right
+      {{600, 100, 500, 400}, {0, 100, 720, 520}},    // on the left, clamped
       {{300, 400, 500, 400}, {800, 250, 480, 520}},  // would run below the screen
   };
   for (const auto& c : cases) {

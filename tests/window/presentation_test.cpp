@@ -73,12 +73,14 @@ std::string Likert(const std::vector<int>& counts) {
 
 // R's airquality, Ozone in May (A) and in August (B), 31 days each, as a
 // spreadsheet gives the column: "NA" for the 5 + 5 days missing.
-const std::string kOzoneMay = Lines({"41", "36", "12", "18", "NA", "28", "23", "19", "8",  "NA", "7",
-                                     "16", "11", "14", "18", "14", "34", "6",  "30", "11", "1",  "11",
-                                     "4",  "32", "NA", "NA", "NA", "23", "45", "115", "37"});
+const std::string kOzoneMay =
+    Lines({"41", "36", "12", "18", "NA", "28", "23", "19",  "8",  "NA", "7",
+           "16", "11", "14", "18", "14", "34", "6",  "30",  "11", "1",  "11",
+           "4",  "32", "NA", "NA", "NA", "23", "45", "115", "37"});
 const std::string kOzoneAugust =
-    Lines({"39", "9",  "16", "78", "35", "66", "122", "89", "110", "NA", "NA", "44", "28", "65", "NA", "22",
-           "59", "23", "31", "44", "21", "9",  "NA",  "45", "168", "73", "NA", "76", "118", "84", "85"});
+    Lines({"39", "9",  "16",  "78", "35", "66", "122", "89", "110", "NA", "NA",
+           "44", "28", "65",  "NA", "22", "59", "23",  "31", "44",  "21", "9",
+           "NA", "45", "168", "73", "NA", "76", "118", "84", "85"});
 
 // The verdict box: the verdict's own lines first, unchanged; below them the
 // P value to report and what was not read as typed.
@@ -109,10 +111,13 @@ TEST(Presentation, VerdictBoxAddsWhatToReportBelowTheVerdict) {
       // A's three zeros against 1 and 2: one way in ten lies as far from
       // the mean. R: pvalue(wilcox_test(c(0, 0, 0, 1, 2) ~ factor(c(1, 1, 1, 2, 2)),
       //                                  distribution = "exact"))  0.1
-      {"\n\nx\n", "1\n2,5\n", "Consult a Statistical Table\nExact P = 0.1000, two-sided, ties included\n"
-       "3 lines are not numbers (blank, x) and were ranked as 0\n1 other value was not read as typed"},
+      {"\n\nx\n", "1\n2,5\n",
+       "Consult a Statistical Table\nExact P = 0.1000, two-sided, ties included\n"
+       "3 lines are not numbers (blank, x) and were ranked as 0\n1 other value was not read as "
+       "typed"},
       // B's one value ranks last of six: one chance in six.
-      {"a\nb\nc\nd\n1\n", "2\n", "Consult a Statistical Table\nExact P = 0.1667, two-sided, ties included\n"
+      {"a\nb\nc\nd\n1\n", "2\n",
+       "Consult a Statistical Table\nExact P = 0.1667, two-sided, ties included\n"
        "4 lines are not numbers (a, b, c, \u2026) and were ranked as 0"},
   };
   for (const auto& c : cases) {
@@ -158,7 +163,8 @@ TEST(Presentation, AnnouncementSaysTheOutcome) {
 TEST(Presentation, ComputeSetsEveryResultControl) {
   const mwu::TestResult result = mwu::ComputeTest(kSleepA, kSleepB);
   const form::Presentation p = form::PresentationOf(result);
-  for (const auto& [box, text] : form::ShownResult(result, form::FindingsOf(result))) EXPECT_EQ(p[box].text, text) << box;
+  for (const auto& [box, text] : form::ShownResult(result, form::FindingsOf(result)))
+    EXPECT_EQ(p[box].text, text) << box;
   const form::Findings findings = form::FindingsOf(result);
   EXPECT_EQ(p["Text9"].note, form::UNote(findings));
   EXPECT_EQ(p["Text10"].note, form::VerdictNote(findings));

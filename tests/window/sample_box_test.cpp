@@ -148,10 +148,10 @@ void SampleBoxTest::menuHasEveryEditWithItsShortcut() {
                                           (action->isEnabled() ? "" : " (off)"));
   }
   const QString redo = QKeySequence(QKeySequence::Redo).toString();
-  QCOMPARE(shown, QStringList({"&Undo Ctrl+Z (off)", "&Redo " + redo + " (off)", "-", "Cu&t Ctrl+X",
-                               "&Copy Ctrl+C", "&Paste Ctrl+V", "&Delete Del", "-",
-                               "Select &All Ctrl+A", "-",
-                               "&Leave Out Lines That Are Not Numbers Ctrl+Shift+L (off)"}));
+  QCOMPARE(shown,
+           QStringList({"&Undo Ctrl+Z (off)", "&Redo " + redo + " (off)", "-", "Cu&t Ctrl+X",
+                        "&Copy Ctrl+C", "&Paste Ctrl+V", "&Delete Del", "-", "Select &All Ctrl+A",
+                        "-", "&Leave Out Lines That Are Not Numbers Ctrl+Shift+L (off)"}));
   menu->actions().at(3)->trigger();
   QCOMPARE(box_->text(), "2");
   QCOMPARE(QApplication::clipboard()->text(), "1");

@@ -394,8 +394,8 @@ TEST(SampleControl, LeavesOutLinesThatAreNotNumbersInOneUndoableEdit) {
     SampleControl::Pos cursorAfter;
   } cases[] = {
       {u"Ozone\n41\nNA\n\n12.5kg\n  \n1,5\nNA", 15, u"41\n12.5kg\n1,5\n", 5},
-      {u"NA\n7\n", 0, u"7\n", 0},         // on a line left out: the next line's start
-      {u"7\n\n\n", 4, u"7\n", 2},        // at the end: the end
+      {u"NA\n7\n", 0, u"7\n", 0},          // on a line left out: the next line's start
+      {u"7\n\n\n", 4, u"7\n", 2},          // at the end: the end
       {u"1\n2\n3\n", 4, u"1\n2\n3\n", 4},  // nothing to leave out
   };
   for (const auto& c : cases) {

@@ -94,9 +94,9 @@ void EntryDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     option->palette.setColor(QPalette::Text, MisreadColour(option->palette.color(QPalette::Base)));
   }
   if (option->rect.isEmpty()) return;  // measuring, not drawing
-  option->text = elided(option->text,
-                        mwu::display::RowTextRoom(option->rect.left(), option->rect.right() + 1,
-                                                  view_->viewport()->width(), textMargin()));
+  option->text =
+      elided(option->text, mwu::display::RowTextRoom(option->rect.left(), option->rect.right() + 1,
+                                                     view_->viewport()->width(), textMargin()));
 }
 
 QString EntryDelegate::shownText(const QModelIndex& index) const {

@@ -275,12 +275,12 @@ HWND ShowPlotWindow(HWND owner, std::shared_ptr<const plot::Samples> samples) {
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
-    const plot::Rect place = plot::PlotPlace(
-        {double(frame.left), double(frame.top), double(frame.right - frame.left),
-         double(frame.bottom - frame.top)},
-        {double(work.left), double(work.top), double(work.right - work.left),
-         double(work.bottom - work.top)},
-        size.cx, size.cy);
+    const plot::Rect place =
+        plot::PlotPlace({double(frame.left), double(frame.top), double(frame.right - frame.left),
+                         double(frame.bottom - frame.top)},
+                        {double(work.left), double(work.top), double(work.right - work.left),
+                         double(work.bottom - work.top)},
+                        size.cx, size.cy);
     plot = CreateWindowExW(0, kClassName, Title().c_str(), WS_OVERLAPPEDWINDOW,
                            static_cast<int>(place.left), static_cast<int>(place.top),
                            static_cast<int>(place.width), static_cast<int>(place.height), owner,
