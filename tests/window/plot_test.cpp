@@ -199,8 +199,9 @@ TEST(Plot, NothingOverlapsAtAnySize) {
                              << width << " x " << height;
         }
       }
-      std::vector<std::string> words;
-      for (const auto& t : texts) words.push_back(t.text);
+      std::vector<std::string> words(texts.size());
+      std::transform(texts.begin(), texts.end(), words.begin(),
+                     [](const plot::Text& t) { return t.text; });
       for (const char* shown : {"quartiles", "median"}) {
         EXPECT_NE(std::find(words.begin(), words.end(), shown), words.end()) << shown;
       }

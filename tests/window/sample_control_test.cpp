@@ -367,6 +367,7 @@ TEST(SampleControl, RunsToPaint) {
 }
 
 TEST(SampleControl, MenuHasEveryEditWithWhatIsPossibleNow) {
+  const std::string kLeaveOut = "&Leave Out Lines That Are Not Numbers Ctrl+Shift+L (off)";
   FakeWidget widget;
   widget.control.setText(u"12");
   std::vector<std::string> shown;
@@ -378,9 +379,7 @@ TEST(SampleControl, MenuHasEveryEditWithWhatIsPossibleNow) {
   EXPECT_EQ(shown, (std::vector<std::string>{"&Undo Ctrl+Z (off)", "&Redo Ctrl+Y (off)", "-",
                                              "Cu&t Ctrl+X (off)", "&Copy Ctrl+C (off)",
                                              "&Paste Ctrl+V (off)", "&Delete Del (off)", "-",
-                                             "Select &All Ctrl+A", "-",
-                                             "&Leave Out Lines That Are Not Numbers "
-                                             "Ctrl+Shift+L (off)"}));
+                                             "Select &All Ctrl+A", "-", kLeaveOut}));
 }
 
 // A column as a spreadsheet gives it: a heading, "NA" for missing values,
