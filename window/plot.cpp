@@ -7,6 +7,10 @@
 #include <utility>
 
 #include "engine/number_text.h"
+#include "window/figures.h"
+#include "window/findings.h"
+#include "window/reading_notes.h"
+#include "window/report.h"
 
 namespace mwu::plot {
 

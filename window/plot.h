@@ -18,7 +18,7 @@
 
 #include "engine/entry_list.h"
 #include "engine/estimates.h"
-#include "window/form_description.h"
+#include "window/colour.h"
 
 namespace mwu::plot {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "window/display.h"
+#include "window/figures.h"
 
 namespace mwu::form {
 

@@ -15,8 +15,11 @@
 
 #include "engine/entry_list.h"
 #include "engine/u_test.h"
+#include "window/failures.h"
+#include "window/findings.h"
 #include "window/form_description.h"
 #include "window/plot.h"
+#include "window/report.h"
 
 namespace mwu::form {
 

@@ -1,7 +1,7 @@
 // What the window says of values that were not read as typed, without a
 // toolkit: the notes of list rows and the verdict box's tooltip.
 
-#include "window/form_description.h"
+#include "window/findings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,12 @@
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "engine/u_test.h"
+#include "window/failures.h"
+#include "window/figures.h"
+#include "window/reading_notes.h"
+#include "window/report.h"
 
 namespace {
 
