@@ -4,30 +4,25 @@
 
 namespace mwu::form {
 
-std::string OutOfMemoryText(FailedStep step, char sample, long long count) {
+std::string EditOutOfMemoryText(char sample, long long pastedLines) {
   const std::string box = std::string("sample ") + sample;
-  std::string text;
-  switch (step) {
-    case FailedStep::Paste:
-      // A paste whose size is not known (count < 0) is named without it.
-      text =
-          "Not enough memory to paste " +
-          (count < 0 ? std::string() : WithThousands(count) + (count == 1 ? " line " : " lines ")) +
-          "into " + box + ". The box holds what it held before.";
-      break;
-    case FailedStep::Edit:
-      text = "Not enough memory for this edit of " + box + ". The box holds what it held before.";
-      break;
-    case FailedStep::Compute:
-      text = "Not enough memory to compute with " + WithThousands(count) +
-             (count == 1 ? " value" : " values") + ". The sample boxes hold what they held before.";
-      break;
+  if (pastedLines == 0) {
+    return "Not enough memory for this edit of " + box + ". The box holds what it held before.";
   }
-  if constexpr (sizeof(void*) == 4) text += " The 64-bit program can take more.";
-  return text;
+  // A paste whose size is not known is named without it.
+  std::string text = "Not enough memory to paste ";
+  if (pastedLines > 0) {
+    text.append(WithThousands(pastedLines)).append(pastedLines == 1 ? " line " : " lines ");
+  }
+  return text.append("into ").append(box).append(". The box holds what it held before.");
 }
 
-bool FailureClearsResults(FailedStep step) { return step == FailedStep::Compute; }
+std::string ComputeOutOfMemoryText(long long values) {
+  std::string text = "Not enough memory to compute with ";
+  return text.append(WithThousands(values))
+      .append(values == 1 ? " value" : " values")
+      .append(". The sample boxes hold what they held before.");
+}
 
 std::string VerdictAfterFailure(std::string_view message, std::string_view verdict) {
   std::string text(message);

@@ -205,14 +205,14 @@ std::array<Shown, 8> ShownResult(const TestResult& result, const Findings& findi
     if (verdict.back() != '\n') verdict += '\n';
     verdict += line;
   }
-  return {{{"Text3", FormatNumber(static_cast<double>(result.countA))},
-           {"Text4", FormatNumber(static_cast<double>(result.countB))},
-           {"Text5", FormatNumber(result.rankSumA)},
-           {"Text6", FormatNumber(result.rankSumB)},
-           {"Text7", FormatNumber(result.uA)},
-           {"Text8", FormatNumber(result.uB)},
-           {"Text9", result.uText},
-           {"Text10", std::move(verdict)}}};
+  return {{{Index("Text3"), FormatNumber(static_cast<double>(result.countA))},
+           {Index("Text4"), FormatNumber(static_cast<double>(result.countB))},
+           {Index("Text5"), FormatNumber(result.rankSumA)},
+           {Index("Text6"), FormatNumber(result.rankSumB)},
+           {Index("Text7"), FormatNumber(result.uA)},
+           {Index("Text8"), FormatNumber(result.uB)},
+           {Index("Text9"), result.uText},
+           {Index("Text10"), std::move(verdict)}}};
 }
 
 }  // namespace mwu::form

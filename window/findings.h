@@ -13,6 +13,7 @@
 #include "engine/estimates.h"
 #include "engine/exact_p.h"
 #include "engine/u_test.h"
+#include "window/form_description.h"
 #include "window/reading_notes.h"
 
 namespace mwu::form {
@@ -88,12 +89,12 @@ std::string UNote(const Findings& findings);
 // (and ties).
 std::string PMethod(bool exact, bool ties);
 
-// What COMPUTE shows in each result box, by control name, in the order the
+// What COMPUTE shows in each result box, by control, in the order the
 // boxes are filled; lines are separated by LF. The verdict box shows the
 // verdict, then the lines of VerdictLines. The three lists show the
 // result's `combined`, `ranksA` and `ranksB` entry for entry.
 struct Shown {
-  const char* box;
+  std::size_t box;  // its place in kControls
   std::string text;
 };
 std::array<Shown, 8> ShownResult(const TestResult& result, const Findings& findings);

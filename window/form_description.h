@@ -7,8 +7,10 @@
 // toolkit's controls and adds nothing of its own to it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "window/colour.h"
 
@@ -128,6 +130,25 @@ inline constexpr std::array<Control, 26> kControls{{
 inline constexpr std::array<const char*, 15> kFocusOrder{
     "Text1", "List1", "Command1", "Command2", "Text2", "Text3", "Text4", "List2",
     "Text5", "Text6", "List3",    "Text7",    "Text8", "Text9", "Text10"};
+
+inline constexpr std::size_t kControlCount = kControls.size();
+
+// The place of the control called `name` in kControls; kControlCount when
+// there is none.
+constexpr std::size_t IndexOf(std::string_view name) {
+  for (std::size_t i = 0; i < kControlCount; ++i) {
+    if (name == kControls[i].name) return i;
+  }
+  return kControlCount;
+}
+
+// The place of the control called `name`, found as the program is
+// compiled: a name that is no control's does not compile.
+consteval std::size_t Index(std::string_view name) {
+  const std::size_t index = IndexOf(name);
+  if (index == kControlCount) throw "no control of that name";
+  return index;
+}
 
 // The window's title: what it is, and who made which version when.
 std::string WindowCaption();

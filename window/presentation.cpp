@@ -75,32 +75,14 @@ Presentation PresentationOf(TestResult result) {
   Presentation p = EmptyPresentation();
   const Findings findings = FindingsOf(result);
   for (auto& [box, text] : ShownResult(result, findings)) p[box].text = std::move(text);
-  p.verdict = p["Text10"].text;
-  p["Text9"].note = UNote(findings);
-  p["Text10"].note = VerdictNote(findings);
+  p[Index("Text9")].note = UNote(findings);
+  p[kVerdict].note = VerdictNote(findings);
   p.plot = std::make_shared<const plot::Samples>(
       plot::SamplesOf(std::move(result.sortedA), std::move(result.sortedB), result.ranksA,
                       result.ranksB, result.shift));
   p.rows = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
   p.report = Report(findings);
   p.announcement = Announcement(findings);
-  return p;
-}
-
-Presentation PresentationAfterFailure(FailedStep step, std::string_view message,
-                                      const Presentation& shown) {
-  Presentation p = EmptyPresentation();
-  if (!FailureClearsResults(step)) {
-    p.controls = shown.controls;
-    p.keepRows = true;
-    p.report = shown.report;
-    p.verdict = shown.verdict;
-    p.plot = shown.plot;
-    p["Text10"].text = VerdictAfterFailure(message, shown.verdict);
-  } else {
-    p["Text10"].text = message;
-  }
-  p.announcement = message;
   return p;
 }
 

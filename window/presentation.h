@@ -23,30 +23,18 @@
 
 namespace mwu::form {
 
-inline constexpr std::size_t kControlCount = kControls.size();
-
-// The place of the control called `name` in kControls; kControlCount when
-// there is none.
-constexpr std::size_t IndexOf(std::string_view name) {
-  for (std::size_t i = 0; i < kControlCount; ++i) {
-    if (name == kControls[i].name) return i;
-  }
-  return kControlCount;
-}
-
 // The controls with a job of their own: the two sample boxes, the two
 // buttons, and the verdict box, through which the outcome is also said.
-inline constexpr std::size_t kSampleA = IndexOf("Text1");
-inline constexpr std::size_t kSampleB = IndexOf("Text2");
-inline constexpr std::size_t kCompute = IndexOf("Command1");
-inline constexpr std::size_t kExit = IndexOf("Command2");
-inline constexpr std::size_t kVerdict = IndexOf("Text10");
+inline constexpr std::size_t kSampleA = Index("Text1");
+inline constexpr std::size_t kSampleB = Index("Text2");
+inline constexpr std::size_t kCompute = Index("Command1");
+inline constexpr std::size_t kExit = Index("Command2");
+inline constexpr std::size_t kVerdict = Index("Text10");
 // The sample ('A' or 'B') a sample box holds.
 constexpr char SampleOf(std::size_t control) { return control == kSampleA ? 'A' : 'B'; }
 
 // The three lists in the order of their names, List1 to List3.
-inline constexpr std::array<std::size_t, 3> kLists{IndexOf("List1"), IndexOf("List2"),
-                                                   IndexOf("List3")};
+inline constexpr std::array<std::size_t, 3> kLists{Index("List1"), Index("List2"), Index("List3")};
 // Which of the three lists (0 to 2) the control at `index` is; 3 for none.
 constexpr std::size_t ListNumber(std::size_t index) {
   for (std::size_t list = 0; list < kLists.size(); ++list) {
@@ -87,29 +75,22 @@ struct Presentation {
   bool keepRows = false;
   // What Copy Results copies; empty when there is nothing to copy.
   ReportRows report;
-  // The verdict of the last COMPUTE, kept to show again below a message.
-  std::string verdict;
   // One sentence that says the outcome, for a screen reader to speak.
   std::string announcement;
   // What the plot of the samples shows; none before a COMPUTE.
   std::shared_ptr<const plot::Samples> plot;
 
-  [[nodiscard]] const ControlShow& operator[](std::string_view name) const {
-    return controls[IndexOf(name)];
+  // What the control at `index` (kSampleA, Index("Text3")) shows.
+  [[nodiscard]] const ControlShow& operator[](std::size_t index) const {
+    return controls.at(index);
   }
-  ControlShow& operator[](std::string_view name) { return controls[IndexOf(name)]; }
+  ControlShow& operator[](std::size_t index) { return controls.at(index); }
 };
 
 // The window as it opens: every box empty.
 Presentation EmptyPresentation();
 // What COMPUTE shows of `result`; its lists move into the presentation.
 Presentation PresentationOf(TestResult result);
-// What a step that ran out of memory shows, with `message` in the verdict
-// box: a failed COMPUTE clears every result; a failed paste or edit changed
-// nothing, so what `shown` showed stays, its verdict below the message.
-Presentation PresentationAfterFailure(FailedStep step, std::string_view message,
-                                      const Presentation& shown);
-
 }  // namespace mwu::form
 
 #endif  // MWU_WINDOW_PRESENTATION_H

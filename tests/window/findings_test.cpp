@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/u_test.h"
-#include "window/failures.h"
 #include "window/figures.h"
 #include "window/reading_notes.h"
 #include "window/report.h"
@@ -226,26 +225,6 @@ TEST(RowsTable, ValueSampleAndRankInColumns) {
   for (std::size_t row = 0; row <= mwu::form::kMostTableRows; ++row) many.push_back("1 : A :  1");
   EXPECT_EQ(mwu::form::RowsTable(many, {{0, many.size() - 1}}), "");
   EXPECT_NE(mwu::form::RowsTable(many, {{1, many.size() - 1}}), "");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(OutOfMemoryText, SaysWhatWasNotDone) {
-  using mwu::form::FailedStep;
-  using mwu::form::OutOfMemoryText;
-  const std::string wider = sizeof(void*) == 4 ? " The 64-bit program can take more." : "";
-  EXPECT_EQ(OutOfMemoryText(FailedStep::Paste, 'B', 60'000'000),
-            "Not enough memory to paste 60,000,000 lines into sample B. The box holds what it "
-            "held before." +
-                wider);
-  EXPECT_EQ(OutOfMemoryText(FailedStep::Paste, 'A', -1),
-            "Not enough memory to paste into sample A. The box holds what it held before." + wider);
-  EXPECT_EQ(OutOfMemoryText(FailedStep::Compute, 'A', 1),
-            "Not enough memory to compute with 1 value. The sample boxes hold what they held "
-            "before." +
-                wider);
 }
 
 }  // namespace

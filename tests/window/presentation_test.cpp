@@ -122,7 +122,7 @@ TEST(Presentation, VerdictBoxAddsWhatToReportBelowTheVerdict) {
   };
   for (const auto& c : cases) {
     const mwu::TestResult result = mwu::ComputeTest(c.a, c.b);
-    EXPECT_EQ(form::PresentationOf(result)["Text10"].text, c.shown);
+    EXPECT_EQ(form::PresentationOf(result)[form::Index("Text10")].text, c.shown);
   }
 }
 
@@ -166,49 +166,18 @@ TEST(Presentation, ComputeSetsEveryResultControl) {
   for (const auto& [box, text] : form::ShownResult(result, form::FindingsOf(result)))
     EXPECT_EQ(p[box].text, text) << box;
   const form::Findings findings = form::FindingsOf(result);
-  EXPECT_EQ(p["Text9"].note, form::UNote(findings));
-  EXPECT_EQ(p["Text10"].note, form::VerdictNote(findings));
-  EXPECT_EQ(p["Text3"].note, "");
-  EXPECT_EQ(p["Text1"].text, "");
-  EXPECT_EQ(p["Label10"].text, "Mann-Whitney U =");
-  EXPECT_EQ(p["Command1"].text, "COMPUTE");
-  EXPECT_EQ(p["List1"].note, "Your sorted data");
+  EXPECT_EQ(p[form::Index("Text9")].note, form::UNote(findings));
+  EXPECT_EQ(p[form::Index("Text10")].note, form::VerdictNote(findings));
+  EXPECT_EQ(p[form::Index("Text3")].note, "");
+  EXPECT_EQ(p[form::Index("Text1")].text, "");
+  EXPECT_EQ(p[form::Index("Label10")].text, "Mann-Whitney U =");
+  EXPECT_EQ(p[form::Index("Command1")].text, "COMPUTE");
+  EXPECT_EQ(p[form::Index("List1")].note, "Your sorted data");
   EXPECT_EQ(p.rows[0], result.combined);
   EXPECT_EQ(p.rows[1], result.ranksA);
   EXPECT_EQ(p.rows[2], result.ranksB);
   EXPECT_FALSE(p.keepRows);
   EXPECT_EQ(p.report, form::Report(findings));
-  EXPECT_EQ(p.verdict, p["Text10"].text);
-}
-
-// A paste that ran out of memory changed nothing: every result stays, the
-// message above the verdict. A COMPUTE that did clears every result.
-TEST(Presentation, FailedStepKeepsWhatItDidNotChange) {
-  const form::Presentation shown = form::PresentationOf(mwu::ComputeTest(kSleepA, kSleepB));
-  const form::Presentation paste =
-      form::PresentationAfterFailure(form::FailedStep::Paste, "No memory.", shown);
-  for (std::size_t i = 0; i < form::kControlCount; ++i) {
-    if (form::kControls[i].name == std::string("Text10")) continue;
-    EXPECT_EQ(paste.controls[i].text, shown.controls[i].text) << form::kControls[i].name;
-    EXPECT_EQ(paste.controls[i].note, shown.controls[i].note) << form::kControls[i].name;
-  }
-  EXPECT_EQ(paste["Text10"].text, "No memory.\n\n" + shown.verdict);
-  EXPECT_TRUE(paste.keepRows);
-  EXPECT_EQ(paste.report, shown.report);
-  EXPECT_EQ(paste.verdict, shown.verdict);
-  EXPECT_EQ(paste.announcement, "No memory.");
-
-  const form::Presentation compute =
-      form::PresentationAfterFailure(form::FailedStep::Compute, "No memory.", shown);
-  const form::Presentation empty = form::EmptyPresentation();
-  for (const char* box : {"Text3", "Text9"}) EXPECT_EQ(compute[box].text, "") << box;
-  EXPECT_EQ(compute["Text9"].note, "");
-  EXPECT_EQ(compute["Text10"].text, "No memory.");
-  EXPECT_EQ(compute["Text10"].note, "");
-  EXPECT_FALSE(compute.keepRows);
-  EXPECT_TRUE(compute.rows[0].empty());
-  EXPECT_TRUE(compute.report.empty());
-  EXPECT_EQ(compute["List1"].note, empty["List1"].note);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@
 #include <malloc.h>
 #endif
 
-#include "engine/u_test.h"
 #include "window/form_description.h"
 #include "window/qt/announcer.h"
 #include "window/qt/entry_delegate.h"
 #include "window/qt/entry_list_model.h"
+#include "window/qt/focus_tips.h"
 #include "window/qt/multi_line_box.h"
 #include "window/qt/plot_window.h"
 #include "window/qt/result_box.h"
@@ -61,32 +61,8 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A sample box's text as the engine reads it: one value per line, CR LF
-// between lines, every other character as typed.
-std::string SampleText(const SampleBox* box) {
-  const QByteArray utf8 = box->text().toUtf8();
-  std::string text;
-  text.reserve(static_cast<std::size_t>(utf8.size() + box->lineCount()));
-  for (const char c : utf8) {
-    if (c == '\n') text.push_back('\r');
-    text.push_back(c);
-  }
-  return text;
-}
-
-// The selected entries of a list, whole, one per line, in list order; and
-// the same rows as a table of value, sample and rank.
-QMimeData* SelectedEntries(const QListView& view, const EntryListModel& model) {
-  std::vector<form::RowRange> ranges;
-  for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
-    ranges.emplace_back(range.top(), range.bottom());
-  }
-  auto* data = new QMimeData;
-  data->setText(FromUtf8(form::JoinedRows(model.entries(), ranges, "\n")));
-  if (const std::string table = form::RowsTable(model.entries(), std::move(ranges)); !table.empty())
-    data->setHtml(FromUtf8(table));
-  return data;
-}
+// A box's text as the calculator takes it.
+std::u16string_view TextOf(const SampleBox* box) { return box->model().text(); }
 
 // Sets the tooltip and the accessible description, which are the same text;
 // unchanged, they are left alone, as each change is an event that screen
@@ -144,12 +120,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     const char sample = form::SampleOf(index);
     connect(static_cast<SampleBox*>(controls_[index]), &SampleBox::outOfMemory, this,
             [this, sample](qsizetype pastedLines) {
-              const auto step = pastedLines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
-              showFailure(step, form::OutOfMemoryText(step, sample, pastedLines));
+              present(calculator_.editFailed(sample, pastedLines));
             });
   }
   announcer_ = new Announcer(this);
-  present(form::EmptyPresentation(), false);
+  present(calculator_.opening(), false);
   Child<QWidget>(this, form::kFocusOrder.front())->setFocus();
 }
 
@@ -190,7 +165,8 @@ QWidget* Form1::createControl(int index) {
       control->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(control, &QWidget::customContextMenuRequested, this,
               [this, control](const QPoint& at) { showResultsMenu(control, at); });
-      control->installEventFilter(this);
+      if (focusTips_ == nullptr) focusTips_ = new FocusTips(this);
+      control->installEventFilter(focusTips_);
       break;
     }
     case form::Kind::List:
@@ -228,17 +204,28 @@ Form1::ResultList Form1::createList(const char* name) {
   // Ctrl+C or from the context menu, one entry per line in list order.
   list.view->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list.view->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* copy = new QAction(tr("&Copy"), list.view);
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setShortcutContext(Qt::WidgetShortcut);
-  connect(copy, &QAction::triggered, list.view, [view = list.view, model = list.model] {
-    QGuiApplication::clipboard()->setMimeData(SelectedEntries(*view, *model));
-  });
-  auto* all = new QAction(tr("Select &All"), list.view);
-  all->setShortcut(QKeySequence::SelectAll);
-  all->setShortcutContext(Qt::WidgetShortcut);
-  connect(all, &QAction::triggered, list.view, &QListView::selectAll);
-  list.view->addActions({copy, all});
+  for (const form::MenuEntry& entry : form::ListMenu(true, true)) {
+    auto* action = new QAction(tr(entry.label), list.view);
+    action->setShortcut(
+        QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (entry.command == form::Command::SelectAll) {
+      connect(action, &QAction::triggered, list.view, &QListView::selectAll);
+    } else {
+      connect(action, &QAction::triggered, list.view, [view = list.view, model = list.model] {
+        std::vector<form::RowRange> ranges;
+        for (const QItemSelectionRange& range : view->selectionModel()->selection()) {
+          ranges.emplace_back(range.top(), range.bottom());
+        }
+        const form::Clip clip = form::CopiedRows(model->entries(), std::move(ranges));
+        auto* data = new QMimeData;
+        data->setText(FromUtf8(clip.text));
+        if (!clip.html.empty()) data->setHtml(FromUtf8(clip.html));
+        QGuiApplication::clipboard()->setMimeData(data);
+      });
+    }
+    list.view->addAction(action);
+  }
   const int number = QLatin1String(name).back().toLatin1() - '1';  // List1 .. List3
   lists_[static_cast<std::size_t>(number)] = list;
   return list;
@@ -252,72 +239,65 @@ void Form1::setTabOrderChain() {
 }
 
 void Form1::showResultsMenu(QWidget* box, const QPoint& at) {
-  QMenu* menu = nullptr;
-  if (auto* line = qobject_cast<ResultBox*>(box)) {
-    menu = line->createStandardContextMenu();
-  } else {
-    menu = static_cast<MultiLineBox*>(box)->createStandardContextMenu(at);
-  }
+  auto* line = qobject_cast<ResultBox*>(box);
+  auto* lines = qobject_cast<MultiLineBox*>(box);
+  const bool selected = line ? line->hasSelectedText() : lines->textCursor().hasSelection();
+  const bool hasText = line ? !line->text().isEmpty() : !lines->document()->isEmpty();
+  const bool canUndo = line ? line->isUndoAvailable() : lines->document()->isUndoAvailable();
+  auto* menu = new QMenu(box);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSeparator();
-  menu->addAction(copyResults_);
-  menu->addAction(showPlot_);
+  for (const form::MenuEntry& entry : calculator_.resultBoxMenu(
+           canUndo, selected, !QGuiApplication::clipboard()->text().isEmpty(), hasText)) {
+    if (entry.label == nullptr) {
+      menu->addSeparator();
+      continue;
+    }
+    const form::Command command = entry.command;
+    menu->addAction(tr(entry.label),
+                    QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText),
+                    box,
+                    [this, line, lines, command] {
+                      switch (command) {
+                        case form::Command::Undo:
+                          line ? line->undo() : lines->undo();
+                          break;
+                        case form::Command::Cut:
+                          line ? line->cut() : lines->cut();
+                          break;
+                        case form::Command::Copy:
+                          line ? line->copy() : lines->copy();
+                          break;
+                        case form::Command::Paste:
+                          line ? line->paste() : lines->paste();
+                          break;
+                        case form::Command::Delete:
+                          line ? line->del() : lines->textCursor().removeSelectedText();
+                          break;
+                        case form::Command::SelectAll:
+                          line ? line->selectAll() : lines->selectAll();
+                          break;
+                        case form::Command::CopyResults:
+                          copyResults();
+                          break;
+                        case form::Command::ShowPlot:
+                          showPlot();
+                          break;
+                      }
+                    })
+        ->setEnabled(entry.enabled);
+  }
   menu->popup(box->mapToGlobal(at));
 }
 
 // The whole result, as tab-separated rows for spreadsheets and e-mail and as
 // an HTML table for word processors.
 void Form1::copyResults() const {
-  if (shown_.report.empty()) return;
+  const form::Clip clip = calculator_.results();
+  if (clip.text.empty()) return;
   auto* data = new QMimeData;
-  data->setText(FromUtf8(form::ReportText(shown_.report)));
-  data->setHtml(FromUtf8(form::ReportHtml(shown_.report)));
+  data->setText(FromUtf8(clip.text));
+  data->setHtml(FromUtf8(clip.html));
   QGuiApplication::clipboard()->setMimeData(data);
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  auto* box = qobject_cast<QWidget*>(watched);
-  if (box == nullptr) return false;
-  // Below the box, as long as it has the focus, until Escape. A tooltip may
-  // hide at any key, so the one shown as Tab moves the focus here is shown
-  // again when Tab is let go.
-  auto showTip = [box] {
-    constexpr int kUntilFocusLeaves = 24 * 60 * 60 * 1000;
-    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box, {},
-                       kUntilFocusLeaves);
-  };
-  switch (event->type()) {
-    case QEvent::FocusIn: {
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      const bool keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                            reason == Qt::ShortcutFocusReason;
-      focusTip_ = keyboard && !box->toolTip().isEmpty() ? box : nullptr;
-      if (focusTip_ != nullptr) showTip();
-      break;
-    }
-    case QEvent::KeyRelease: {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (focusTip_ == box && !key->isAutoRepeat() &&
-          (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-        showTip();
-      }
-      focusTip_ = nullptr;
-      break;
-    }
-    case QEvent::KeyPress:
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && QToolTip::isVisible()) {
-        QToolTip::hideText();
-      }
-      focusTip_ = nullptr;
-      break;
-    case QEvent::FocusOut:
-      if (focusTip_ == box || QToolTip::isVisible()) QToolTip::hideText();
-      focusTip_ = nullptr;
-      break;
-    default:
-      break;
-  }
-  return false;
 }
 
 void Form1::paintEvent(QPaintEvent* /*event*/) {
@@ -327,26 +307,10 @@ void Form1::paintEvent(QPaintEvent* /*event*/) {
 
 void Form1::computeClicked() {
   const WaitCursor wait(true);
+  // The old rows go first: their memory may be needed for the new ones.
   for (const ResultList& list : lists_) list.model->clear();
-  try {
-    compute();
-  } catch (const std::bad_alloc&) {
-    showFailure(form::FailedStep::Compute,
-                form::OutOfMemoryText(form::FailedStep::Compute, 'A',
-                                      text1_->model().valueCount() + text2_->model().valueCount()));
-  }
-}
-
-// What a step that ran out of memory says, in the verdict box; a failed
-// COMPUTE clears the lists and the other results.
-void Form1::showFailure(form::FailedStep step, const std::string& message) {
-  present(form::PresentationAfterFailure(step, message, shown_));
-}
-
-void Form1::compute() {
-  const std::string sampleA = SampleText(text1_);
-  const std::string sampleB = SampleText(text2_);
-  present(form::PresentationOf(mwu::ComputeTest(sampleA, sampleB)));
+  present(calculator_.compute(TextOf(text1_), TextOf(text2_),
+                              text1_->model().valueCount() + text2_->model().valueCount()));
 }
 
 void Form1::present(form::Presentation shown, bool announce) {
@@ -380,25 +344,21 @@ void Form1::present(form::Presentation shown, bool announce) {
     }
     Describe(control, FromUtf8(form::ToolTipOf(s, false)));
   }
-  copyResults_->setEnabled(!shown.report.empty());
-  showPlot_->setEnabled(shown.plot != nullptr);
-  shown.rows = {};
-  shown_ = std::move(shown);
+  copyResults_->setEnabled(calculator_.hasResults());
+  showPlot_->setEnabled(calculator_.hasResults());
   // An open plot follows each COMPUTE.
   if (plot_ != nullptr && plot_->isVisible()) {
-    if (shown_.plot != nullptr) {
-      plot_->showSamples(shown_.plot);
+    if (calculator_.plot() != nullptr) {
+      plot_->showSamples(calculator_.plot());
     } else {
       plot_->close();
     }
   }
-  if (announce) this->announce(FromUtf8(shown_.announcement));
+  if (announce) announcer_->say(FromUtf8(shown.announcement));
 }
 
-void Form1::announce(const QString& text) { announcer_->say(text); }
-
 void Form1::showPlot() {
-  if (shown_.plot == nullptr) return;
+  if (calculator_.plot() == nullptr) return;
   if (plot_ == nullptr) {
     plot_ = new PlotWindow(this);
     // Beside this window, within the screen's free area; the frame as wide
@@ -413,7 +373,7 @@ void Form1::showPlot() {
     plot_->resize(int(place.width) - edges.width(), int(place.height) - edges.height());
     plot_->move(int(place.left), int(place.top));
   }
-  plot_->showSamples(shown_.plot);
+  plot_->showSamples(calculator_.plot());
   plot_->show();
   plot_->raise();
   plot_->activateWindow();

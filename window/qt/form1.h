@@ -5,10 +5,12 @@
 #include <array>
 #include <string>
 
+#include "window/calculator.h"
 #include "window/form_description.h"
 #include "window/presentation.h"
 
 class Announcer;
+class FocusTips;
 class PlotWindow;
 class QAction;
 class QListView;
@@ -20,7 +22,8 @@ class SampleBox;
 // The calculator's one window, built from the shared description of its
 // controls: two sample boxes, COMPUTE and EXIT, and the lists and boxes that
 // show the test's results. Controls sit at fixed places and keep them when
-// the window is resized.
+// the window is resized. The calculator runs each step; the window shows
+// what it returns.
 class Form1 : public QWidget {
   Q_OBJECT
 
@@ -29,9 +32,6 @@ class Form1 : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  // A result box that gets the focus from the keyboard shows its tooltip, as
-  // a hover would.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void computeClicked();
@@ -48,11 +48,8 @@ class Form1 : public QWidget {
   QWidget* createControl(int index);
   ResultList createList(const char* name);
   void setTabOrderChain();
-  void compute();
-  void showFailure(mwu::form::FailedStep step, const std::string& message);
-  // Sets every control from `shown` and keeps it, without its rows.
+  // Sets every control from `shown`.
   void present(mwu::form::Presentation shown, bool announce = true);
-  void announce(const QString& text);
   void showResultsMenu(QWidget* box, const QPoint& at);
   void copyResults() const;
   void showPlot();
@@ -64,10 +61,9 @@ class Form1 : public QWidget {
   QAction* showPlot_ = nullptr;     // Ctrl+Shift+P, and in the result boxes' menus
   PlotWindow* plot_ = nullptr;      // made when first shown
   std::array<QWidget*, mwu::form::kControlCount> controls_{};  // as kControls lists them
-  mwu::form::Presentation shown_;  // what the window shows, without the lists' rows
-  QWidget* focusTip_ = nullptr;
-  Announcer* announcer_ = nullptr;  // says the outcome of each step to screen readers    // a box
-                                    // that showed its tooltip as Tab brought the focus
+  mwu::form::Calculator calculator_;
+  FocusTips* focusTips_ = nullptr;
+  Announcer* announcer_ = nullptr;  // says the outcome of each step to screen readers
 };
 
 #endif  // MWU_WINDOW_QT_FORM1_H

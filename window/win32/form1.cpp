@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "engine/u_test.h"
 #include "window/win32/accessibility.h"
 #include "window/win32/fonts.h"
 #include "window/win32/plot_window.h"
@@ -127,7 +126,7 @@ void Form1::onCreate() {
   orderForTab();
   createFonts();
   layOut();
-  present(form::EmptyPresentation(), false);
+  present(calculator_.opening(), false);
   SetFocus(control(form::kFocusOrder.front()));
 }
 
@@ -267,9 +266,8 @@ void Form1::onCommand(int id, UINT code) {
   switch (c.kind) {
     case form::Kind::SampleBox:
       if (code == EN_ERRSPACE) {
-        const long long lines = FailedPasteLines(controls_[index]);
-        const auto step = lines != 0 ? form::FailedStep::Paste : form::FailedStep::Edit;
-        showFailure(step, form::OutOfMemoryText(step, form::SampleOf(index), lines));
+        present(calculator_.editFailed(form::SampleOf(index), FailedPasteLines(controls_[index])),
+                true);
       }
       return;
     case form::Kind::ResultBox:
@@ -312,49 +310,26 @@ bool Form1::onContextMenu(HWND from, POINT at) {
   if (from == window_ || !IsChild(window_, from) || index >= form::kControlCount) return false;
   const form::Kind kind = form::kControls[index].kind;
   if (kind != form::Kind::ResultBox && kind != form::Kind::VerdictBox) return false;
-  switch (ShowResultBoxMenu(from, at, window_, !shown_.report.empty())) {
-    case WindowCommand::CopyResults:
-      copyResults();
-      break;
-    case WindowCommand::ShowPlot:
-      showPlot();
-      break;
-    case WindowCommand::None:
-      break;
-  }
+  const auto command = ShowResultBoxMenu(from, at, window_, calculator_);
+  if (command == form::Command::CopyResults) copyResults();
+  if (command == form::Command::ShowPlot) showPlot();
   return true;
 }
 
 // The whole result, as tab-separated rows for spreadsheets and e-mail and as
 // an HTML table for word processors; nothing before the first COMPUTE.
 void Form1::copyResults() const {
-  if (shown_.report.empty()) return;
-  SetClipboardText(window_, WithCrLf(Widen(form::ReportText(shown_.report))),
-                   form::ReportHtml(shown_.report));
+  const form::Clip clip = calculator_.results();
+  if (!clip.text.empty()) SetClipboardText(window_, WithCrLf(Widen(clip.text)), clip.html);
 }
 
 void Form1::computeClicked() {
   const WaitCursor wait;
   // The old rows go first: their memory may be needed for the new ones.
   for (ResultList& each : lists_) each.setRows({});
-  try {
-    const std::string sampleA = Narrow(WindowTextOf(controls_[form::kSampleA]));
-    const std::string sampleB = Narrow(WindowTextOf(controls_[form::kSampleB]));
-    present(form::PresentationOf(ComputeTest(sampleA, sampleB)), true);
-  } catch (const std::bad_alloc&) {
-    long long values = 0;
-    for (const std::size_t box : {form::kSampleA, form::kSampleB}) {
-      if (const SampleText* text = SampleBoxText(controls_[box])) values += text->valueCount();
-    }
-    showFailure(form::FailedStep::Compute,
-                form::OutOfMemoryText(form::FailedStep::Compute, 'A', values));
-  }
-}
-
-// What a step that ran out of memory says, in the verdict box; a failed
-// COMPUTE clears the lists and the other results.
-void Form1::showFailure(form::FailedStep step, const std::string& message) {
-  present(form::PresentationAfterFailure(step, message, shown_), true);
+  const SampleText* a = SampleBoxText(controls_[form::kSampleA]);
+  const SampleText* b = SampleBoxText(controls_[form::kSampleB]);
+  present(calculator_.compute(a->text(), b->text(), a->valueCount() + b->valueCount()), true);
 }
 
 void Form1::present(form::Presentation shown, bool announce) {
@@ -384,15 +359,13 @@ void Form1::present(form::Presentation shown, bool announce) {
       }
     }
   }
-  shown.rows = {};
-  shown_ = std::move(shown);
   // An open plot follows each COMPUTE.
-  if (HWND plot = plotWindow()) UpdatePlotWindow(plot, shown_.plot);
-  if (announce) Announce(controls_[form::kVerdict], Widen(shown_.announcement));
+  if (HWND plot = plotWindow()) UpdatePlotWindow(plot, calculator_.plot());
+  if (announce) Announce(controls_[form::kVerdict], Widen(shown.announcement));
 }
 
 void Form1::showPlot() {
-  if (shown_.plot != nullptr) ShowPlotWindow(window_, shown_.plot);
+  if (calculator_.plot() != nullptr) ShowPlotWindow(window_, calculator_.plot());
 }
 
 HWND Form1::plotWindow() const { return PlotWindowOf(window_); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "window/calculator.h"
 #include "window/form_description.h"
 #include "window/presentation.h"
 #include "window/win32/handles.h"
@@ -49,7 +50,7 @@ class Form1 {
   // The plot window, while it is open.
   [[nodiscard]] HWND plotWindow() const;
   // What the window last said to screen readers.
-  [[nodiscard]] const std::string& announced() const { return shown_.announcement; }
+  [[nodiscard]] const std::string& announced() const { return calculator_.announced(); }
 
  private:
   static constexpr int kFirstId = 100;       // control ids: kFirstId + index in kControls
@@ -78,9 +79,7 @@ class Form1 {
   void layOut();
   void orderForTab();
   void computeClicked();
-  void showFailure(form::FailedStep step, const std::string& message);
-  // Sets every control from `shown`, keeps it (without its rows) and says
-  // its announcement.
+  // Sets every control from `shown` and says its announcement.
   void present(form::Presentation shown, bool announce);
   [[nodiscard]] ResultList* list(HWND handle);
   [[nodiscard]] const ResultList* list(std::string_view name) const;
@@ -93,7 +92,9 @@ class Form1 {
   UniqueFont defaultFont_;
   UniqueBrush background_;
   ToolTips tips_;
-  form::Presentation shown_;  // what the window shows, without the lists' rows
+  // The steps; a 32-bit program says, when memory runs out, that the 64-bit
+  // one can take more.
+  form::Calculator calculator_{sizeof(void*) == 4 ? "The 64-bit program can take more." : ""};
 };
 
 }  // namespace mwu::win32

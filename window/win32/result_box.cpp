@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "window/win32/accessibility.h"
 #include "window/win32/fonts.h"
@@ -147,39 +148,21 @@ void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips) {
   Describe(box, shown, false, tips);
 }
 
-WindowCommand ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool haveResult) {
+std::optional<form::Command> ShowResultBoxMenu(HWND box, POINT at, HWND owner,
+                                               const form::Calculator& calculator) {
   DWORD start = 0;
   DWORD end = 0;
   SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const bool selected = start != end;
-  // Each command is a message to the box or a command of the window; a null
-  // label is a separator.
-  struct Command {
-    const wchar_t* label;
-    UINT message;
-    LPARAM lParam;
-    bool enabled;
-    WindowCommand window = WindowCommand::None;
-  };
-  const Command commands[] = {
-      {L"&Undo\tCtrl+Z", WM_UNDO, 0, SendMessageW(box, EM_CANUNDO, 0, 0) != 0},
-      {nullptr, 0, 0, false},
-      {L"Cu&t\tCtrl+X", WM_CUT, 0, selected},
-      {L"&Copy\tCtrl+C", WM_COPY, 0, selected},
-      {L"&Paste\tCtrl+V", WM_PASTE, 0, IsClipboardFormatAvailable(CF_UNICODETEXT) != 0},
-      {L"&Delete\tDel", WM_CLEAR, 0, selected},
-      {nullptr, 0, 0, false},
-      {L"Select &All\tCtrl+A", EM_SETSEL, -1, GetWindowTextLengthW(box) > 0},
-      {nullptr, 0, 0, false},
-      {L"Copy &Results\tCtrl+Shift+C", 0, 0, haveResult, WindowCommand::CopyResults},
-      {L"Show &Plot\tCtrl+Shift+P", 0, 0, haveResult, WindowCommand::ShowPlot},
-  };
+  const std::vector<form::MenuEntry> entries = calculator.resultBoxMenu(
+      SendMessageW(box, EM_CANUNDO, 0, 0) != 0, start != end,
+      IsClipboardFormatAvailable(CF_UNICODETEXT) != 0, GetWindowTextLengthW(box) > 0);
   HMENU menu = CreatePopupMenu();
-  for (UINT id = 1; const Command& command : commands) {
-    if (command.label == nullptr) {
+  for (UINT id = 1; const form::MenuEntry& entry : entries) {
+    if (entry.label == nullptr) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(menu, MF_STRING | (command.enabled ? MF_ENABLED : MF_GRAYED), id, command.label);
+      const std::wstring label = Widen(entry.label) + L"\t" + Widen(entry.shortcut);
+      AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), id, label.c_str());
     }
     ++id;
   }
@@ -191,10 +174,30 @@ WindowCommand ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool haveResult)
   const auto chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr));
   DestroyMenu(menu);
-  if (chosen == 0 || chosen > std::size(commands)) return WindowCommand::None;
-  const Command& command = commands[chosen - 1];
-  if (command.window == WindowCommand::None) SendMessageW(box, command.message, 0, command.lParam);
-  return command.window;
+  if (chosen == 0 || chosen > entries.size()) return std::nullopt;
+  // The box's own edits are messages to it.
+  switch (const form::Command command = entries[chosen - 1].command) {
+    case form::Command::Undo:
+      SendMessageW(box, WM_UNDO, 0, 0);
+      return std::nullopt;
+    case form::Command::Cut:
+      SendMessageW(box, WM_CUT, 0, 0);
+      return std::nullopt;
+    case form::Command::Copy:
+      SendMessageW(box, WM_COPY, 0, 0);
+      return std::nullopt;
+    case form::Command::Paste:
+      SendMessageW(box, WM_PASTE, 0, 0);
+      return std::nullopt;
+    case form::Command::Delete:
+      SendMessageW(box, WM_CLEAR, 0, 0);
+      return std::nullopt;
+    case form::Command::SelectAll:
+      SendMessageW(box, EM_SETSEL, 0, -1);
+      return std::nullopt;
+    default:
+      return command;
+  }
 }
 
 }  // namespace mwu::win32

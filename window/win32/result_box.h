@@ -9,6 +9,9 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "window/calculator.h"
 #include "window/presentation.h"
 #include "window/win32/tool_tips.h"
 
@@ -24,11 +27,12 @@ void ShowResult(HWND box, const form::ControlShow& shown, ToolTips& tips);
 // does not fit.
 void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips);
 
-// A result box's menu at `at` (screen; -1, -1 from the keyboard): the edit
-// box's own commands, which it carries out, then the window's Copy Results
-// and Show Plot, enabled when there is a result, which it returns.
-enum class WindowCommand { None, CopyResults, ShowPlot };
-WindowCommand ShowResultBoxMenu(HWND box, POINT at, HWND owner, bool haveResult);
+// A result box's menu at `at` (screen; -1, -1 from the keyboard), as the
+// calculator words it: the edit box's own commands, which it carries out,
+// then the window's Copy Results and Show Plot, which it returns (nothing
+// for none).
+std::optional<form::Command> ShowResultBoxMenu(HWND box, POINT at, HWND owner,
+                                               const form::Calculator& calculator);
 
 }  // namespace mwu::win32
 

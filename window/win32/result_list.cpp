@@ -3,7 +3,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "window/calculator.h"
 #include "window/display.h"
 #include "window/presentation.h"
 #include "window/win32/accessibility.h"
@@ -231,17 +233,18 @@ void ResultList::copySelected() const {
       }
     }
   }
-  const std::wstring text = Widen(form::JoinedRows(rows_, ranges, "\r\n"));
-  SetClipboardText(view_, text, form::RowsTable(rows_, std::move(ranges)));
+  const form::Clip clip = form::CopiedRows(rows_, std::move(ranges));
+  SetClipboardText(view_, WithCrLf(Widen(clip.text)), clip.html);
 }
 
 void ResultList::showMenu(POINT at) {
-  enum : UINT { kCopy = 1, kSelectAll };
+  const std::vector<form::MenuEntry> entries =
+      form::ListMenu(ListView_GetSelectedCount(view_) > 0, !rows_.empty());
   HMENU menu = CreatePopupMenu();
-  const bool selected = ListView_GetSelectedCount(view_) > 0;
-  AppendMenuW(menu, MF_STRING | (selected ? MF_ENABLED : MF_GRAYED), kCopy, L"&Copy\tCtrl+C");
-  AppendMenuW(menu, MF_STRING | (rows_.empty() ? MF_GRAYED : MF_ENABLED), kSelectAll,
-              L"Select &All\tCtrl+A");
+  for (UINT id = 1; const form::MenuEntry& entry : entries) {
+    const std::wstring label = Widen(entry.label) + L"\t" + Widen(entry.shortcut);
+    AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), id++, label.c_str());
+  }
   if (at.x == -1 && at.y == -1) {  // from the keyboard: at the list's corner
     at = {0, 0};
     ClientToScreen(view_, &at);
@@ -249,8 +252,9 @@ void ResultList::showMenu(POINT at) {
   const auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x,
                                                        at.y, 0, GetParent(view_), nullptr));
   DestroyMenu(menu);
-  if (chosen == kCopy) copySelected();
-  if (chosen == kSelectAll) selectAll();
+  if (chosen == 0 || chosen > entries.size()) return;
+  if (entries[chosen - 1].command == form::Command::Copy) copySelected();
+  if (entries[chosen - 1].command == form::Command::SelectAll) selectAll();
 }
 
 // Each row is drawn by the lists' rule (RowTextRoom): a row that does not

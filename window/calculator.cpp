@@ -1,0 +1,118 @@
+#include "window/calculator.h"
+
+#include <new>
+#include <utility>
+
+#include "engine/u_test.h"
+#include "window/failures.h"
+
+namespace mwu::form {
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+Clip CopiedRows(const EntryList& entries, std::vector<RowRange> ranges) {
+  Clip clip;
+  clip.text = JoinedRows(entries, ranges, "\n");
+  clip.html = RowsTable(entries, std::move(ranges));
+  return clip;
+}
+
+std::vector<MenuEntry> ListMenu(bool selected, bool hasRows) {
+  return {{"&Copy", Command::Copy, "Ctrl+C", selected},
+          {"Select &All", Command::SelectAll, "Ctrl+A", hasRows}};
+}
+
+Calculator::Calculator(std::string outOfMemoryNote)
+    : outOfMemoryNote_(std::move(outOfMemoryNote)), shown_(EmptyPresentation()) {}
+
+Presentation Calculator::keep(Presentation p) {
+  shown_.controls = p.controls;
+  shown_.report = p.report;
+  shown_.announcement = p.announcement;
+  shown_.plot = p.plot;
+  return p;
+}
+
+Presentation Calculator::compute(std::u16string_view sampleA, std::u16string_view sampleB,
+                                 long long values) {
+  try {
+    // The old results go first: their memory may be needed for the new.
+    shown_ = EmptyPresentation();
+    verdict_.clear();
+    Presentation p = PresentationOf(ComputeTest(Utf8(sampleA), Utf8(sampleB)));
+    verdict_ = p.controls[kVerdict].text;
+    return keep(std::move(p));
+  } catch (const std::bad_alloc&) {
+    std::string message = ComputeOutOfMemoryText(values);
+    if (!outOfMemoryNote_.empty()) message.append(" ").append(outOfMemoryNote_);
+    Presentation p = EmptyPresentation();
+    p.controls[kVerdict].text = message;
+    p.announcement = std::move(message);
+    return keep(std::move(p));
+  }
+}
+
+Presentation Calculator::editFailed(char sample, long long pastedLines) {
+  std::string message = EditOutOfMemoryText(sample, pastedLines);
+  if (!outOfMemoryNote_.empty()) message.append(" ").append(outOfMemoryNote_);
+  // Nothing changed: what was shown stays, the message above the verdict.
+  Presentation p = shown_;
+  p.keepRows = true;
+  p.controls[kVerdict].text = VerdictAfterFailure(message, verdict_);
+  p.announcement = std::move(message);
+  return keep(std::move(p));
+}
+
+Clip Calculator::results() const {
+  if (shown_.report.empty()) return {};
+  return {ReportText(shown_.report), ReportHtml(shown_.report)};
+}
+
+std::vector<MenuEntry> Calculator::resultBoxMenu(bool canUndo, bool selected, bool clipboardHasText,
+                                                 bool hasText) const {
+  const bool results = hasResults();
+  return {
+      {"&Undo", Command::Undo, "Ctrl+Z", canUndo},
+      {nullptr, Command::Undo, nullptr, false},
+      {"Cu&t", Command::Cut, "Ctrl+X", selected},
+      {"&Copy", Command::Copy, "Ctrl+C", selected},
+      {"&Paste", Command::Paste, "Ctrl+V", clipboardHasText},
+      {"&Delete", Command::Delete, "Del", selected},
+      {nullptr, Command::Undo, nullptr, false},
+      {"Select &All", Command::SelectAll, "Ctrl+A", hasText},
+      {nullptr, Command::Undo, nullptr, false},
+      {"Copy &Results", Command::CopyResults, "Ctrl+Shift+C", results},
+      {"Show &Plot", Command::ShowPlot, "Ctrl+Shift+P", results},
+  };
+}
+
+}  // namespace mwu::form
