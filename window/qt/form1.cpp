@@ -1,21 +1,16 @@
 #include "window/qt/form1.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolTip>
-#include <algorithm>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -29,6 +24,7 @@
 #include "window/qt/multi_line_box.h"
 #include "window/qt/plot_window.h"
 #include "window/qt/result_box.h"
+#include "window/qt/result_list.h"
 #include "window/qt/result_list_accessible.h"
 #include "window/qt/sample_box.h"
 #include "window/qt/wait_cursor.h"
@@ -187,45 +183,8 @@ QWidget* Form1::createControl(int index) {
   return control;
 }
 
-Form1::ResultList Form1::createList(const char* name) {
-  ResultList list;
-  list.view = new QListView(this);
-  // Every row is as wide as the widest entry: rows are measured once, from
-  // the first row's size, however many there are.
-  list.view->setUniformItemSizes(true);
-  list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list.view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  HearAsTable(list.view);
-  list.model = new EntryListModel(list.view);
-  list.view->setModel(list.model);
-  list.rows = new EntryDelegate(list.view);
-  list.view->setItemDelegate(list.rows);
-  // Results copy out: select rows (Shift, Ctrl, Ctrl+A) and copy them, by
-  // Ctrl+C or from the context menu, one entry per line in list order.
-  list.view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list.view->setContextMenuPolicy(Qt::ActionsContextMenu);
-  for (const form::MenuEntry& entry : form::ListMenu(true, true)) {
-    auto* action = new QAction(tr(entry.label), list.view);
-    action->setShortcut(
-        QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
-    action->setShortcutContext(Qt::WidgetShortcut);
-    if (entry.command == form::Command::SelectAll) {
-      connect(action, &QAction::triggered, list.view, &QListView::selectAll);
-    } else {
-      connect(action, &QAction::triggered, list.view, [view = list.view, model = list.model] {
-        std::vector<form::RowRange> ranges;
-        for (const QItemSelectionRange& range : view->selectionModel()->selection()) {
-          ranges.emplace_back(range.top(), range.bottom());
-        }
-        const form::Clip clip = form::CopiedRows(model->entries(), std::move(ranges));
-        auto* data = new QMimeData;
-        data->setText(FromUtf8(clip.text));
-        if (!clip.html.empty()) data->setHtml(FromUtf8(clip.html));
-        QGuiApplication::clipboard()->setMimeData(data);
-      });
-    }
-    list.view->addAction(action);
-  }
+ResultList Form1::createList(const char* name) {
+  ResultList list = CreateResultList(this);
   const int number = QLatin1String(name).back().toLatin1() - '1';  // List1 .. List3
   lists_[static_cast<std::size_t>(number)] = list;
   return list;
@@ -239,54 +198,10 @@ void Form1::setTabOrderChain() {
 }
 
 void Form1::showResultsMenu(QWidget* box, const QPoint& at) {
-  auto* line = qobject_cast<ResultBox*>(box);
-  auto* lines = qobject_cast<MultiLineBox*>(box);
-  const bool selected = line ? line->hasSelectedText() : lines->textCursor().hasSelection();
-  const bool hasText = line ? !line->text().isEmpty() : !lines->document()->isEmpty();
-  const bool canUndo = line ? line->isUndoAvailable() : lines->document()->isUndoAvailable();
-  auto* menu = new QMenu(box);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const form::MenuEntry& entry : calculator_.resultBoxMenu(
-           canUndo, selected, !QGuiApplication::clipboard()->text().isEmpty(), hasText)) {
-    if (entry.label == nullptr) {
-      menu->addSeparator();
-      continue;
-    }
-    const form::Command command = entry.command;
-    menu->addAction(tr(entry.label),
-                    QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText),
-                    box,
-                    [this, line, lines, command] {
-                      switch (command) {
-                        case form::Command::Undo:
-                          line ? line->undo() : lines->undo();
-                          break;
-                        case form::Command::Cut:
-                          line ? line->cut() : lines->cut();
-                          break;
-                        case form::Command::Copy:
-                          line ? line->copy() : lines->copy();
-                          break;
-                        case form::Command::Paste:
-                          line ? line->paste() : lines->paste();
-                          break;
-                        case form::Command::Delete:
-                          line ? line->del() : lines->textCursor().removeSelectedText();
-                          break;
-                        case form::Command::SelectAll:
-                          line ? line->selectAll() : lines->selectAll();
-                          break;
-                        case form::Command::CopyResults:
-                          copyResults();
-                          break;
-                        case form::Command::ShowPlot:
-                          showPlot();
-                          break;
-                      }
-                    })
-        ->setEnabled(entry.enabled);
-  }
-  menu->popup(box->mapToGlobal(at));
+  ShowResultsMenu(box, at, calculator_, [this](form::Command command) {
+    if (command == form::Command::CopyResults) copyResults();
+    if (command == form::Command::ShowPlot) showPlot();
+  });
 }
 
 // The whole result, as tab-separated rows for spreadsheets and e-mail and as

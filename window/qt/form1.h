@@ -8,6 +8,7 @@
 #include "window/calculator.h"
 #include "window/form_description.h"
 #include "window/presentation.h"
+#include "window/qt/result_list.h"
 
 class Announcer;
 class FocusTips;
@@ -38,13 +39,6 @@ class Form1 : public QWidget {
   void exitClicked();
 
  private:
-  // One of the three result lists, with its model and row delegate.
-  struct ResultList {
-    QListView* view = nullptr;
-    EntryListModel* model = nullptr;
-    EntryDelegate* rows = nullptr;
-  };
-
   QWidget* createControl(int index);
   ResultList createList(const char* name);
   void setTabOrderChain();

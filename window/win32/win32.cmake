@@ -3,7 +3,7 @@
 enable_language(RC)
 
 add_library(mwu_win32 STATIC
-  win32/form1.cpp win32/form1.h
+  win32/form1.cpp win32/form1.h win32/form1_layout.cpp
   win32/accessibility.cpp win32/accessibility.h
   win32/fonts.cpp win32/fonts.h
   win32/plot_window.cpp win32/plot_window.h

@@ -1,0 +1,119 @@
+#include "window/qt/result_list.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextDocument>
+#include <vector>
+
+#include "window/qt/entry_delegate.h"
+#include "window/qt/entry_list_model.h"
+#include "window/qt/multi_line_box.h"
+#include "window/qt/result_box.h"
+#include "window/qt/result_list_accessible.h"
+
+namespace form = mwu::form;
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+ResultList CreateResultList(QWidget* parent) {
+  ResultList list;
+  list.view = new QListView(parent);
+  // Every row is as wide as the widest entry: rows are measured once, from
+  // the first row's size, however many there are.
+  list.view->setUniformItemSizes(true);
+  list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list.view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  HearAsTable(list.view);
+  list.model = new EntryListModel(list.view);
+  list.view->setModel(list.model);
+  list.rows = new EntryDelegate(list.view);
+  list.view->setItemDelegate(list.rows);
+  // Results copy out: select rows (Shift, Ctrl, Ctrl+A) and copy them, by
+  // Ctrl+C or from the context menu, one entry per line in list order.
+  list.view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list.view->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const form::MenuEntry& entry : form::ListMenu(true, true)) {
+    auto* action = new QAction(QObject::tr(entry.label), list.view);
+    action->setShortcut(
+        QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (entry.command == form::Command::SelectAll) {
+      QObject::connect(action, &QAction::triggered, list.view, &QListView::selectAll);
+    } else {
+      QObject::connect(
+          action, &QAction::triggered, list.view, [view = list.view, model = list.model] {
+            std::vector<form::RowRange> ranges;
+            for (const QItemSelectionRange& range : view->selectionModel()->selection()) {
+              ranges.emplace_back(range.top(), range.bottom());
+            }
+            const form::Clip clip = form::CopiedRows(model->entries(), std::move(ranges));
+            auto* data = new QMimeData;
+            data->setText(FromUtf8(clip.text));
+            if (!clip.html.empty()) data->setHtml(FromUtf8(clip.html));
+            QGuiApplication::clipboard()->setMimeData(data);
+          });
+    }
+    list.view->addAction(action);
+  }
+  return list;
+}
+
+void ShowResultsMenu(QWidget* box, const QPoint& at, const form::Calculator& calculator,
+                     const std::function<void(form::Command)>& run) {
+  auto* line = qobject_cast<ResultBox*>(box);
+  auto* lines = qobject_cast<MultiLineBox*>(box);
+  const bool selected = line ? line->hasSelectedText() : lines->textCursor().hasSelection();
+  const bool hasText = line ? !line->text().isEmpty() : !lines->document()->isEmpty();
+  const bool canUndo = line ? line->isUndoAvailable() : lines->document()->isUndoAvailable();
+  auto* menu = new QMenu(box);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const form::MenuEntry& entry : calculator.resultBoxMenu(
+           canUndo, selected, !QGuiApplication::clipboard()->text().isEmpty(), hasText)) {
+    if (entry.label == nullptr) {
+      menu->addSeparator();
+      continue;
+    }
+    const form::Command command = entry.command;
+    menu->addAction(QObject::tr(entry.label),
+                    QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText),
+                    box,
+                    [run, line, lines, command] {
+                      switch (command) {
+                        case form::Command::Undo:
+                          line ? line->undo() : lines->undo();
+                          break;
+                        case form::Command::Cut:
+                          line ? line->cut() : lines->cut();
+                          break;
+                        case form::Command::Copy:
+                          line ? line->copy() : lines->copy();
+                          break;
+                        case form::Command::Paste:
+                          line ? line->paste() : lines->paste();
+                          break;
+                        case form::Command::Delete:
+                          line ? line->del() : lines->textCursor().removeSelectedText();
+                          break;
+                        case form::Command::SelectAll:
+                          line ? line->selectAll() : lines->selectAll();
+                          break;
+                        case form::Command::CopyResults:
+                        case form::Command::ShowPlot:
+                          run(command);
+                          break;
+                      }
+                    })
+        ->setEnabled(entry.enabled);
+  }
+  menu->popup(box->mapToGlobal(at));
+}
