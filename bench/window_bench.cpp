@@ -21,8 +21,11 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "engine/u_test.h"
+#include "window/calculator.h"
 #include "window/qt/form1.h"
 #include "window/qt/plot_window.h"
 #include "window/qt/sample_box.h"
@@ -145,8 +148,10 @@ int main(int argc, char* argv[]) {
   };
   // Memory: the peak while COMPUTE runs, over what the process held just
   // before (the two sample texts, and no earlier results), per value.
-  std::printf("%-44s %10s %12s %12s\n", "COMPUTE, 1,000,000 + 1,000,000 values", "ms", "peak +MB",
-              "bytes/value");
+  // Beside each, the engine's ComputeTest alone on the same texts, as the
+  // boxes hand them over: what the window adds is the rest.
+  std::printf("%-44s %10s %12s %12s %12s %8s\n", "COMPUTE, 1,000,000 + 1,000,000 values", "ms",
+              "peak +MB", "bytes/value", "engine ms", "ratio");
   auto* list1 = form.findChild<QListView*>(QStringLiteral("List1"));
   for (const Shape& shape : shapes) {
     // The last shape's results go first (COMPUTE on empty boxes), and the
@@ -163,8 +168,11 @@ int main(int argc, char* argv[]) {
     const double ms = Milliseconds([&] { QTest::mouseClick(compute, Qt::LeftButton); });
     const double peak = PeakMegabytes() - held;
     if (list1->model()->rowCount() != 2 * kLines) return 1;
-    std::printf("%-44s %10.0f %12.0f %12.0f\n", shape.name, ms, peak,
-                peak * (1 << 20) / (2.0 * kLines));
+    const std::string a = mwu::form::Utf8(text1->model().text());
+    const std::string b = mwu::form::Utf8(text2->model().text());
+    const double engineMs = Milliseconds([&] { (void)mwu::ComputeTest(a, b); });
+    std::printf("%-44s %10.0f %12.0f %12.0f %12.0f %8.2f\n", shape.name, ms, peak,
+                peak * (1 << 20) / (2.0 * kLines), engineMs, ms / engineMs);
   }
 
   // Copying every row of the combined list: selecting them is the view's

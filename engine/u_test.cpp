@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 namespace mwu {
 namespace {
@@ -87,7 +89,39 @@ std::string VerdictOf(std::optional<double> z) {
 struct Lines {
   std::vector<std::size_t> starts;
   std::vector<double> numbers;
+  // How each line not read as typed was read (its place in the result's
+  // readings), kNone for the others; empty while every line was read as
+  // typed.
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> readingOf;
+  std::unordered_map<std::string, std::uint32_t> readings;  // by their key
+  std::size_t count = 0;                                    // of both samples' lines
 };
+
+// Where a line not read as typed keeps how it was read: each different
+// reading once (a million "NA" lines share one).
+void KeepReading(const Reading& reading, std::string_view text, Lines& lines, TestResult& result) {
+  LineReading kept{reading.kind,
+                   reading.value,
+                   reading.blanksInside,
+                   reading.tabsInside,
+                   std::string(text.substr(0, kUnreadTextKept)),
+                   std::string(reading.unread.substr(0, kUnreadTextKept))};
+  std::string key(reinterpret_cast<const char*>(&kept.value), sizeof(kept.value));
+  key.append(1, static_cast<char>(kept.kind))
+      .append(std::to_string(kept.blanksInside))
+      .append(",")
+      .append(std::to_string(kept.tabsInside))
+      .append(",")
+      .append(kept.text)
+      .append(1, '\0')
+      .append(kept.unread);
+  const auto [at, added] = lines.readings.try_emplace(
+      std::move(key), static_cast<std::uint32_t>(result.readings.size()));
+  if (added) result.readings.push_back(std::move(kept));
+  if (lines.readingOf.empty()) lines.readingOf.assign(lines.count, Lines::kNone);
+  lines.readingOf[lines.numbers.size() - 1] = at->second;
+}
 
 void ReadLines(std::string_view sample, char tag, Lines& lines, TestResult& result) {
   long long& unread = tag == 'A' ? result.unreadA : result.unreadB;
@@ -104,6 +138,7 @@ void ReadLines(std::string_view sample, char tag, Lines& lines, TestResult& resu
     }
     if (reading.kind != Reading::Kind::Empty) blank = false;
     ++unread;
+    KeepReading(reading, text, lines, result);
     if (reading.kind == Reading::Kind::Empty || reading.kind == Reading::Kind::NoNumber) {
       ++result.noNumberLines;
       std::string_view trimmed = text;
@@ -122,7 +157,7 @@ void ReadLines(std::string_view sample, char tag, Lines& lines, TestResult& resu
     }
     if (result.firstUnread.size() < kUnreadLinesKept) {
       result.firstUnread.push_back(
-          {tag, line, std::string(text.substr(0, kUnreadTextKept)), reading.value});
+          {tag, line, std::string(text.substr(0, kUnreadTextKept)), reading.value, reading.kind});
     }
   });
 }
@@ -220,8 +255,14 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
       entry.assign(LineAt(inA ? sampleA : sampleB, lines.starts[line]))
           .append(inA ? " : A" : " : B")
           .append(rank);
+      EntryList& own = inA ? result.ranksA : result.ranksB;
+      if (!lines.readingOf.empty() && lines.readingOf[line] != Lines::kNone) {
+        const std::size_t reading = lines.readingOf[line];
+        result.misread[0].push_back({result.combined.size(), reading});
+        result.misread[inA ? 1 : 2].push_back({own.size(), reading});
+      }
       result.combined.push_back(entry);
-      (inA ? result.ranksA : result.ranksB).push_back(entry);
+      own.push_back(entry);
     }
   }
 }
@@ -240,6 +281,7 @@ TestResult ComputeTest(std::string_view sampleA, std::string_view sampleB) {
         static_cast<std::size_t>(CountSampleEntries(sampleA) + CountSampleEntries(sampleB));
     lines.starts.reserve(count);
     lines.numbers.reserve(count);
+    lines.count = count;
     ReadLines(sampleA, 'A', lines, result);
     result.countA = static_cast<long long>(lines.numbers.size());
     ReadLines(sampleB, 'B', lines, result);

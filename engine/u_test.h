@@ -6,6 +6,8 @@
 // shown is written with FormatNumber; what was read is kept as numbers, and
 // every further statistic is found from those.
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,25 @@ struct UnreadLine {
   long long line;    // from 1
   std::string text;  // the line as typed, its first kUnreadTextKept bytes
   double value;      // what was read
+  Reading::Kind kind;
+};
+
+// How a line that was not read as typed was read (see CheckReading), kept
+// for the notes that say so.
+struct LineReading {
+  Reading::Kind kind = Reading::Kind::AsTyped;
+  double value = 0;
+  int blanksInside = 0;
+  int tabsInside = 0;
+  std::string text;    // the line as typed, its first kUnreadTextKept bytes
+  std::string unread;  // TextAfter: the part not read, its first kUnreadTextKept bytes
+  bool operator==(const LineReading&) const = default;
+};
+
+// A row of a ranked list whose value was not read as typed.
+struct MisreadRow {
+  std::size_t row;      // its place in the list
+  std::size_t reading;  // how it was read: its place in TestResult::readings
 };
 inline constexpr std::size_t kUnreadTextKept = 256;
 inline constexpr std::size_t kUnreadLinesKept = 3;
@@ -72,6 +93,11 @@ struct TestResult {
   // line), their first kUnreadTextKept bytes.
   long long noNumberLines = 0;
   std::vector<std::string> noNumberTexts;
+  // Where the values not read as typed stand in the lists, found as the
+  // lists are made: for `combined`, `ranksA` and `ranksB`, the rows in
+  // ascending order, each with how it was read; each different reading once.
+  std::array<std::vector<MisreadRow>, 3> misread;
+  std::vector<LineReading> readings;
 };
 
 // Appends to `ranks` every entry of the ranked list `combined` that belongs

@@ -58,14 +58,11 @@ std::span<const double> Finite(std::span<const double> sorted) {
   return {first, last};
 }
 
-std::vector<std::size_t> Misread(const EntryList& entries, std::size_t count) {
+std::vector<std::size_t> Misread(const std::vector<MisreadRow>& rows, std::size_t count) {
   std::vector<std::size_t> places;
   if (count > kMostDots) return places;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (CheckReading(form::EntryValue(entries[i])).kind != Reading::Kind::AsTyped) {
-      places.push_back(i);
-    }
-  }
+  places.reserve(rows.size());
+  for (const MisreadRow& row : rows) places.push_back(row.row);
   return places;
 }
 
@@ -469,11 +466,12 @@ std::optional<Quartiles> QuartilesOf(std::span<const double> sorted) {
   return Quartiles{at(0.25), at(0.75)};
 }
 
-Samples SamplesOf(std::vector<double> a, std::vector<double> b, const EntryList& entriesA,
-                  const EntryList& entriesB, std::optional<ShiftEstimate> shift) {
+Samples SamplesOf(std::vector<double> a, std::vector<double> b,
+                  const std::vector<MisreadRow>& misreadA, const std::vector<MisreadRow>& misreadB,
+                  std::optional<ShiftEstimate> shift) {
   Samples s;
-  s.misreadA = Misread(entriesA, a.size());
-  s.misreadB = Misread(entriesB, b.size());
+  s.misreadA = Misread(misreadA, a.size());
+  s.misreadB = Misread(misreadB, b.size());
   s.a = std::move(a);
   s.b = std::move(b);
   s.shift = shift;

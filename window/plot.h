@@ -18,6 +18,7 @@
 
 #include "engine/entry_list.h"
 #include "engine/estimates.h"
+#include "engine/u_test.h"
 #include "window/colour.h"
 
 namespace mwu::plot {
@@ -106,10 +107,12 @@ struct Samples {
   std::vector<std::size_t> misreadA, misreadB;
   std::optional<ShiftEstimate> shift;
 };
-// The samples of a test: `entriesA` and `entriesB` are the samples' ranked
-// entries, in the order of `a` and `b`.
-Samples SamplesOf(std::vector<double> a, std::vector<double> b, const EntryList& entriesA,
-                  const EntryList& entriesB, std::optional<ShiftEstimate> shift);
+// The samples of a test: `misreadA` and `misreadB` are the places of the
+// values not read as typed among the samples' ranked entries, which stand
+// in the order of `a` and `b`.
+Samples SamplesOf(std::vector<double> a, std::vector<double> b,
+                  const std::vector<MisreadRow>& misreadA, const std::vector<MisreadRow>& misreadB,
+                  std::optional<ShiftEstimate> shift);
 
 // Ticks at round values (1, 2 or 5 times a power of ten) covering [low,
 // high], at most about `most` of them, ascending.

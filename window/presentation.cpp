@@ -1,5 +1,6 @@
 #include "window/presentation.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,20 @@ std::string ToolTipOf(const ControlShow& shown, bool cut) {
   return tip;
 }
 
-std::string RowNote(std::string_view entry) { return ReadingNote(EntryValue(entry)); }
+const LineReading* RowFacts::readingOf(std::size_t row) const {
+  const auto at = std::lower_bound(misread.begin(), misread.end(), row,
+                                   [](const MisreadRow& m, std::size_t r) { return m.row < r; });
+  if (at == misread.end() || at->row != row || !readings) return nullptr;
+  return &(*readings)[at->reading];
+}
 
-std::string RowTip(std::string_view entry, bool cut) {
-  std::string tip = RowNote(entry);
+std::string RowNote(const RowFacts& facts, std::size_t row) {
+  const LineReading* reading = facts.readingOf(row);
+  return reading != nullptr ? ReadingNote(*reading) : std::string();
+}
+
+std::string RowTip(const RowFacts& facts, std::size_t row, std::string_view entry, bool cut) {
+  std::string tip = RowNote(facts, row);
   if (!tip.empty() || !cut) return tip;
   const display::ShownEntry part = display::ShownPart(entry);
   tip.assign(part.head);
@@ -78,9 +89,14 @@ Presentation PresentationOf(TestResult result) {
   p[Index("Text9")].note = UNote(findings);
   p[kVerdict].note = VerdictNote(findings);
   p.plot = std::make_shared<const plot::Samples>(
-      plot::SamplesOf(std::move(result.sortedA), std::move(result.sortedB), result.ranksA,
-                      result.ranksB, result.shift));
+      plot::SamplesOf(std::move(result.sortedA), std::move(result.sortedB), result.misread[1],
+                      result.misread[2], result.shift));
   p.rows = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
+  const auto readings =
+      std::make_shared<const std::vector<LineReading>>(std::move(result.readings));
+  for (std::size_t list = 0; list < p.facts.size(); ++list) {
+    p.facts[list] = {std::move(result.misread[list]), readings};
+  }
   p.report = Report(findings);
   p.announcement = Announcement(findings);
   return p;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/entry_list.h"
 #include "engine/u_test.h"
@@ -59,19 +60,30 @@ struct ControlShow {
 // line; otherwise the note alone.
 std::string ToolTipOf(const ControlShow& shown, bool cut);
 
+// Which rows of a list hold a value that was not read as typed, and how
+// each was read: the facts the test's reading found, as the rows were made.
+struct RowFacts {
+  std::vector<MisreadRow> misread;  // ascending by row
+  std::shared_ptr<const std::vector<LineReading>> readings;
+  // How the value of `row` was read; none for a value read as typed.
+  [[nodiscard]] const LineReading* readingOf(std::size_t row) const;
+};
+
 // What a screen reader adds to a list row: what was read, for a value not
 // read as typed ("Read as 1: ..."); otherwise nothing.
-std::string RowNote(std::string_view entry);
+std::string RowNote(const RowFacts& facts, std::size_t row);
 // A list row's tooltip: its note; failing that, for a row wider than the
 // list (`cut`), the whole entry (one of megabytes without its middle);
 // otherwise nothing.
-std::string RowTip(std::string_view entry, bool cut);
+std::string RowTip(const RowFacts& facts, std::size_t row, std::string_view entry, bool cut);
 
 struct Presentation {
   std::array<ControlShow, kControlCount> controls;
-  // The rows of List1, List2 and List3, unless `keepRows`: a step that
-  // changed nothing (a paste that ran out of memory) leaves the rows shown.
+  // The rows of List1, List2 and List3 with their facts, unless `keepRows`:
+  // a step that changed nothing (a paste that ran out of memory) leaves the
+  // rows shown.
   std::array<EntryList, 3> rows;
+  std::array<RowFacts, 3> facts;
   bool keepRows = false;
   // What Copy Results copies; empty when there is nothing to copy.
   ReportRows report;

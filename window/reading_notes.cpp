@@ -47,16 +47,15 @@ std::string Plural(long long n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string ReadingNote(std::string_view valueText) {
+std::string ReadingNote(const LineReading& reading) {
   using Kind = Reading::Kind;
-  const Reading reading = CheckReading(valueText);
   if (reading.kind == Kind::AsTyped) return {};
   const std::string read = "Read as " + ReadValue(reading.value) + ": ";
   switch (reading.kind) {
     case Kind::Empty:
       return read + "the line is empty";
     case Kind::NoNumber:
-      return read + "no number in " + Quoted(valueText);
+      return read + "no number in " + Quoted(reading.text);
     case Kind::TextAfter:
       return read + Quoted(reading.unread) + " after the number was not read";
     case Kind::BlanksInside: {
@@ -94,7 +93,7 @@ UnreadValues FindUnreadValues(const TestResult& result) {
   unread.summary = Plural(total, "value", "values") + " not read as typed: ";
   for (std::size_t i = 0; i < result.firstUnread.size(); ++i) {
     const UnreadLine& line = result.firstUnread[i];
-    const bool empty = CheckReading(line.text).kind == Reading::Kind::Empty;
+    const bool empty = line.kind == Reading::Kind::Empty;
     unread.summary += (i ? ", " : "") + std::string("sample ") + line.sample + " line " +
                       std::to_string(line.line) + " (" + (empty ? "empty" : Quoted(line.text)) +
                       ", read as " + ReadValue(line.value) + ")";

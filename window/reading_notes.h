@@ -11,11 +11,11 @@
 
 namespace mwu::form {
 
-// What a list row says of a value text that was not read as typed, beginning
-// "Read as" and the number as FormatNumber writes it without its sign blank:
-// "Read as 1: \",5\" after the number was not read", "Read as 0: the line is
-// empty". Empty for a value read as typed.
-std::string ReadingNote(std::string_view valueText);
+// What a list row says of a value that was not read as typed, from how the
+// test read it, beginning "Read as" and the number as FormatNumber writes it
+// without its sign blank: "Read as 1: \",5\" after the number was not read",
+// "Read as 0: the line is empty". Empty for a value read as typed.
+std::string ReadingNote(const LineReading& reading);
 
 // The value text of a list entry: the entry without its tag and rank.
 std::string_view EntryValue(std::string_view entry);

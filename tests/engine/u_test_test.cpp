@@ -259,3 +259,41 @@ TEST(ComputeTest, AgreesWithIndependentRankSums) {
 
 }  // namespace
 }  // namespace mwu
+
+namespace mwu {
+namespace {
+
+// The reading says where the values not read as typed stand in each list,
+// and how each was read, as the lists are made: each different reading
+// once, and the lines with no number counted with their first few texts.
+TEST(ComputeTest, KeepsWhereAndHowValuesWereNotReadAsTyped) {
+  const TestResult r = ComputeTest("NA\n5\n1,5\nNA\n", "3\n\n");
+  // Read as 0, 5, 1, 0 and 3, 0; ranked: the three zeros (A, A, B), 1, 3, 5.
+  ASSERT_EQ(r.combined.size(), 6U);
+  EXPECT_EQ(r.readings.size(), 3U);  // "NA" twice, "1,5", the empty line
+  std::vector<std::size_t> rows;
+  for (const MisreadRow& m : r.misread[0]) rows.push_back(m.row);
+  EXPECT_EQ(rows, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(r.readings[r.misread[0][0].reading].text, "NA");
+  EXPECT_EQ(r.misread[0][0].reading, r.misread[0][1].reading);
+  EXPECT_EQ(r.readings[r.misread[0][2].reading].kind, Reading::Kind::Empty);
+  const LineReading& comma = r.readings[r.misread[0][3].reading];
+  EXPECT_EQ(comma.kind, Reading::Kind::TextAfter);
+  EXPECT_EQ(comma.value, 1);
+  EXPECT_EQ(comma.unread, ",5");
+  ASSERT_EQ(r.misread[1].size(), 3U);  // A: 0, 0, 1, 5
+  EXPECT_EQ(r.misread[1][2].row, 2U);
+  ASSERT_EQ(r.misread[2].size(), 1U);  // B: 0, 3
+  EXPECT_EQ(r.misread[2][0].row, 0U);
+  EXPECT_EQ(r.noNumberLines, 3);
+  EXPECT_EQ(r.noNumberTexts, (std::vector<std::string>{"NA", ""}));
+
+  // A million blank lines share one reading.
+  const TestResult blank = ComputeTest(std::string(1'000'000, '\n'), "1\n");
+  EXPECT_EQ(blank.readings.size(), 1U);
+  EXPECT_EQ(blank.misread[0].size(), 1'000'000U);
+  EXPECT_TRUE(ComputeTest("1\n2\n", "3\n").readings.empty());
+}
+
+}  // namespace
+}  // namespace mwu

@@ -39,8 +39,13 @@ void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadingNoteTest : public testing::TestWithParam<NoteCase> {};
 
+// The value as the one line of sample A: what the test's reading found of
+// it, as its row's note says it.
 TEST_P(ReadingNoteTest, SaysWhatWasRead) {
-  EXPECT_EQ(ReadingNote(GetParam().value), GetParam().note);
+  const mwu::TestResult result = mwu::ComputeTest(GetParam().value + "\n", "");
+  ASSERT_EQ(result.countA, 1);
+  const std::string note = result.readings.empty() ? "" : ReadingNote(result.readings.front());
+  EXPECT_EQ(note, GetParam().note);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"TwoCells", "4\t5", "Read as 45: the tab inside the number was ignored"},
         NoteCase{"Thousands", "1 000 000",
                  "Read as 1000000: the blanks inside the number were ignored"},
-        NoteCase{"CarriageReturn", "5\r",
-                 "Read as 5: \"\xE2\x90\x8D\" after the number was not read"},
+        NoteCase{"ControlCharacter", "5\x01",
+                 "Read as 5: \"\xE2\x90\x81\" after the number was not read"},
         NoteCase{"Infinity", "1" + std::string(400, '0'),
                  "Read as infinity: too large for a number"},
         NoteCase{"LongTextCut", "abcdefghijklmnopqrstuvwxyz",

@@ -41,15 +41,25 @@ TEST(Presentation, ToolTipIsTheWholeTextOnlyWhereTheBoxCutsIt) {
   }
 }
 
+// A row's note comes from what the reading found of its value; a row that
+// was read as typed has none, and its tooltip is the whole entry where the
+// list cuts it off.
 TEST(Presentation, RowTipSaysWhatWasReadElseTheWholeEntryOfARowCutOff) {
-  EXPECT_EQ(form::RowTip("1,5 : A :  1", false), form::RowNote("1,5 : A :  1"));
-  EXPECT_EQ(form::RowTip("1,5 : A :  1", true).rfind("Read as 1", 0), 0u);
-  EXPECT_EQ(form::RowTip("3 : B :  2", true), "3 : B :  2");
-  EXPECT_EQ(form::RowTip("3 : B :  2", false), "");
-  EXPECT_EQ(form::RowNote("3 : B :  2"), "");
+  const form::Presentation p = form::PresentationOf(mwu::ComputeTest("1,5\n", "3\n"));
+  ASSERT_EQ(p.rows[0].size(), 2U);
+  const form::RowFacts& facts = p.facts[0];
+  EXPECT_EQ(form::RowNote(facts, 0), "Read as 1: \",5\" after the number was not read");
+  EXPECT_EQ(form::RowTip(facts, 0, p.rows[0][0], false), form::RowNote(facts, 0));
+  EXPECT_EQ(form::RowTip(facts, 0, p.rows[0][0], true), form::RowNote(facts, 0));
+  EXPECT_EQ(form::RowTip(facts, 1, p.rows[0][1], true), "3 : B :  2");
+  EXPECT_EQ(form::RowTip(facts, 1, p.rows[0][1], false), "");
+  EXPECT_EQ(form::RowNote(facts, 1), "");
+  // Sample A's own list: its one row, with the same note.
+  EXPECT_EQ(form::RowNote(p.facts[1], 0), form::RowNote(facts, 0));
+  EXPECT_EQ(form::RowNote(p.facts[2], 0), "");
   // An entry of megabytes: its start and end around an ellipsis.
   const std::string huge = "1." + std::string(3'000'000, '5') + " : A :  1";
-  const std::string tip = form::RowTip(huge, true);
+  const std::string tip = form::RowTip({}, 0, huge, true);
   EXPECT_LT(tip.size(), 100'000u);
   EXPECT_NE(tip.find("\u2026"), std::string::npos);
   EXPECT_EQ(tip.substr(tip.size() - 9), " : A :  1");

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "window/display.h"
-#include "window/form_description.h"
 #include "window/presentation.h"
 
 namespace {
@@ -15,9 +14,10 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-void EntryListModel::setEntries(mwu::EntryList entries) {
+void EntryListModel::setEntries(mwu::EntryList entries, mwu::form::RowFacts facts) {
   beginResetModel();
   entries_ = std::move(entries);
+  facts_ = std::move(facts);
   endResetModel();
 }
 
@@ -39,17 +39,18 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const std::string_view entry = entries_[static_cast<std::size_t>(index.row())];
+  const auto row = static_cast<std::size_t>(index.row());
+  const std::string_view entry = entries_[row];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       break;
     case Qt::ToolTipRole:  // shown where the row is cut off or was not read as typed
-      return FromUtf8(mwu::form::RowTip(entry, true));
+      return FromUtf8(mwu::form::RowTip(facts_, row, entry, true));
     case Qt::AccessibleDescriptionRole:
-      return FromUtf8(mwu::form::RowNote(entry));
+      return FromUtf8(mwu::form::RowNote(facts_, row));
     case MisreadRole:
-      return mwu::CheckReading(mwu::form::EntryValue(entry)).kind != mwu::Reading::Kind::AsTyped;
+      return facts_.readingOf(row) != nullptr;
     default:
       return {};
   }

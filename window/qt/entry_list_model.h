@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/entry_list.h"
+#include "window/presentation.h"
 
 // Shows an EntryList item for item. The model owns the list it shows, so a
 // result stays alive exactly as long as it is on screen; items are converted
@@ -21,7 +22,8 @@ class EntryListModel : public QAbstractListModel {
   // Whether the row's value was not read as typed (a bool).
   static constexpr int MisreadRole = Qt::UserRole + 1;
 
-  void setEntries(mwu::EntryList entries);
+  // The rows to show, with what the reading found of each.
+  void setEntries(mwu::EntryList entries, mwu::form::RowFacts facts = {});
   void clear();
   [[nodiscard]] const mwu::EntryList& entries() const { return entries_; }
   // The rows with the most characters, longest first: the widest rows, found
@@ -33,6 +35,7 @@ class EntryListModel : public QAbstractListModel {
 
  private:
   mwu::EntryList entries_;
+  mwu::form::RowFacts facts_;
 };
 
 #endif  // MWU_WINDOW_QT_ENTRY_LIST_MODEL_H

@@ -248,7 +248,9 @@ void Form1::present(form::Presentation shown, bool announce) {
         break;
       case form::Kind::List: {
         const std::size_t number = form::ListNumber(i);
-        if (!shown.keepRows) lists_[number].setRows(std::move(shown.rows[number]));
+        if (!shown.keepRows) {
+          lists_[number].setRows(std::move(shown.rows[number]), std::move(shown.facts[number]));
+        }
         lists_[number].setCaption(Widen(form::ToolTipOf(s, false)));
         break;
       }

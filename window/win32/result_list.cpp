@@ -70,7 +70,8 @@ void ResultList::create(HWND parent, int id, ToolTips* tips) {
   tips_->addAsking(view_);
 }
 
-void ResultList::setRows(EntryList rows) {
+void ResultList::setRows(EntryList rows, form::RowFacts facts) {
+  facts_ = std::move(facts);
   if (rows.empty()) {
     ListView_SetItemCountEx(view_, 0, 0);
     rows_ = std::move(rows);
@@ -92,9 +93,10 @@ void ResultList::setCaption(std::wstring caption) {
 void ResultList::describeMisreadRows() {
   for (const DWORD child : described_) ClearAccessibleDescription(view_, child);
   described_.clear();
-  for (std::size_t row = 0; row < rows_.size() && described_.size() < kDescribedRows; ++row) {
-    const std::string note = form::RowNote(rows_[row]);
-    if (note.empty()) continue;
+  for (const MisreadRow& misread : facts_.misread) {
+    if (described_.size() >= kDescribedRows) break;
+    const std::size_t row = misread.row;
+    const std::string note = form::RowNote(facts_, row);
     const auto child = static_cast<DWORD>(row + 1);
     SetAccessibleDescription(view_, Widen(note), child);
     described_.push_back(child);
@@ -114,7 +116,7 @@ std::wstring ResultList::rowTip(std::size_t row) const {
   RECT client;
   GetClientRect(view_, &client);
   const bool cut = TextWidth(view_, entryText(row)) + 12 > client.right;
-  return Widen(form::RowTip(rows_[row], cut));
+  return Widen(form::RowTip(facts_, row, rows_[row], cut));
 }
 
 // The column is as wide as the widest entries, which are found by their
@@ -303,7 +305,7 @@ LRESULT ResultList::onDraw(NMLVCUSTOMDRAW* draw) {
   const int margin = MulDiv(6, static_cast<int>(dpi_), 96);
   // A value not read as typed: its text in the warning colour, and a bar of
   // that colour in the row's margin.
-  if (CheckReading(form::EntryValue(rows_[row])).kind != Reading::Kind::AsTyped) {
+  if (facts_.readingOf(row) != nullptr) {
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     const form::Colour c =
         form::MisreadColour({GetRValue(window), GetGValue(window), GetBValue(window)});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/entry_list.h"
+#include "window/presentation.h"
 #include "window/win32/tool_tips.h"
 
 namespace mwu::win32 {
@@ -27,7 +28,8 @@ class ResultList {
   [[nodiscard]] HWND handle() const { return view_; }
 
   // The rows to show; no rows clears the list.
-  void setRows(EntryList rows);
+  // The rows to show, with what the reading found of each.
+  void setRows(EntryList rows, form::RowFacts facts = {});
   // What the list's tooltip says over no row that needs one, which is also
   // its accessible description.
   void setCaption(std::wstring caption);
@@ -61,6 +63,7 @@ class ResultList {
   ToolTips* tips_ = nullptr;
   UINT dpi_ = 96;
   EntryList rows_;
+  form::RowFacts facts_;
   std::wstring caption_;
   std::vector<DWORD> described_;  // rows annotated with what was read
   int hoveredRow_ = -1;
