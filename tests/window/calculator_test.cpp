@@ -81,9 +81,9 @@ TEST(Calculator, EachStepShowsWhatItShould) {
             "Not enough memory to paste into sample A. ");
 
   const form::Presentation empty = calculator.compute(u"", u"", 0);
-  EXPECT_EQ(Boxes(empty), (std::vector<std::string>{" 0", " 0", " 0", " 0", " 0", " 0", " 0",
-                                                    "Consult a Statistical Table\n"
-                                                    "Samples A and B are empty"}));
+  const std::string emptyVerdict = "Consult a Statistical Table\nSamples A and B are empty";
+  EXPECT_EQ(Boxes(empty),
+            (std::vector<std::string>{" 0", " 0", " 0", " 0", " 0", " 0", " 0", emptyVerdict}));
   EXPECT_TRUE(empty.rows[0].empty());
 }
 
@@ -92,6 +92,7 @@ TEST(Calculator, MenusSayWhatCanBeDoneNow) {
   form::Calculator calculator;
   auto shown = [](const std::vector<form::MenuEntry>& menu) {
     std::vector<std::string> entries;
+    entries.reserve(menu.size());
     for (const form::MenuEntry& e : menu) {
       entries.push_back(e.label == nullptr ? "-"
                                            : std::string(e.label) + " " + e.shortcut +
