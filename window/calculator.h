@@ -87,6 +87,10 @@ class Calculator {
   [[nodiscard]] bool hasResults() const { return !shown_.report.empty(); }
   // What the plot shows now; none before a COMPUTE (an open plot closes).
   [[nodiscard]] std::shared_ptr<const plot::Samples> plot() const { return shown_.plot; }
+  // What the control at `index` shows now (its rows aside).
+  [[nodiscard]] const ControlShow& shown(std::size_t index) const {
+    return shown_.controls.at(index);
+  }
   // What the window said last to screen readers.
   [[nodiscard]] const std::string& announced() const { return shown_.announcement; }
 

@@ -649,6 +649,24 @@ TEST_F(Win32Form1Test, ListsCopyOut) {
   EXPECT_EQ(ClipboardText(), L"1 : A :  1\r\n2 : B :  2\r\n3 : A :  3\r\n" + wide + L" : B :  4");
 }
 
+// An edited result box's tooltip says what the box holds now, with the note
+// COMPUTE gave it, as on Linux.
+TEST_F(Win32Form1Test, EditedResultBoxSaysWhatItHoldsNow) {
+  type("Text1", {"1", "2"});
+  type("Text2", {"3"});
+  clickCompute();
+  HWND u = control("Text9");
+  const std::wstring note = form_->toolTip(u);  // " 0" fits: the note alone
+  ASSERT_FALSE(note.empty());
+  const std::wstring wide(60, L'7');
+  SetWindowTextW(u, wide.c_str());
+  const std::wstring tip = form_->toolTip(u);
+  EXPECT_EQ(tip.substr(0, wide.size()), wide);
+  EXPECT_EQ(tip.substr(tip.size() - note.size()), note);
+  SetWindowTextW(u, L" 1");
+  EXPECT_EQ(form_->toolTip(u), note);
+}
+
 // A paste, a big edit and COMPUTE that cannot get the memory they need: the
 // program goes on, the boxes hold what they held, and the verdict box says
 // what happened. (See the Qt window's test.)

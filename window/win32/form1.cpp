@@ -172,6 +172,11 @@ void Form1::onCommand(int id, UINT code) {
         tips_.showBelow(controls_[index]);
       }
       if (code == EN_KILLFOCUS) tips_.hideBelow();
+      // As in the Qt window, an edited result box's tooltip says what it
+      // holds now.
+      if (code == EN_CHANGE && c.kind == form::Kind::ResultBox) {
+        DescribeResult(controls_[index], calculator_.shown(index).note, tips_);
+      }
       return;
     case form::Kind::Button:
       if (code != BN_CLICKED) return;

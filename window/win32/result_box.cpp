@@ -120,14 +120,19 @@ void MakeResultBox(HWND box, bool multiLine) {
 }
 
 void ShowResult(HWND box, const form::ControlShow& shown, ToolTips& tips) {
-  const std::wstring text = Widen(shown.text);
-  ShowFromStart(box, text);
+  ShowFromStart(box, Widen(shown.text));
+  DescribeResult(box, shown.note, tips);
+}
+
+// The text the box holds now, which the user may have edited.
+void DescribeResult(HWND box, const std::string& note, ToolTips& tips) {
+  const std::wstring text = WindowTextOf(box);
   RECT client;
   GetClientRect(box, &client);
   const LRESULT margins = SendMessageW(box, EM_GETMARGINS, 0, 0);
   const bool cut =
       TextWidth(box, text) > client.right - client.left - LOWORD(margins) - HIWORD(margins);
-  Describe(box, shown, cut, tips);
+  Describe(box, {Narrow(text), note}, cut, tips);
 }
 
 void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips) {

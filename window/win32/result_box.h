@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 #include "window/calculator.h"
 #include "window/presentation.h"
@@ -23,6 +24,9 @@ void MakeResultBox(HWND box, bool multiLine);
 
 // Shows `shown` in a one-line result box, with its tooltip and description.
 void ShowResult(HWND box, const form::ControlShow& shown, ToolTips& tips);
+// The tooltip and description of what a result box holds now (after the
+// user edited it, say), with the note COMPUTE gave it.
+void DescribeResult(HWND box, const std::string& note, ToolTips& tips);
 // Shows `shown` in the verdict box, with a scroll bar only while its text
 // does not fit.
 void ShowVerdict(HWND box, const form::ControlShow& shown, ToolTips& tips);
