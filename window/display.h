@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/entry_list.h"
+
 namespace mwu::display {
 
 // The character that marks text left out.
@@ -136,11 +138,12 @@ inline ShownEntry ShownPart(std::string_view entry) {
           entry.substr(boundary(entry.size() - kEntryTailBytes)), true};
 }
 
-// The number of characters in a UTF-8 text: its bytes that start one.
-inline std::size_t Utf8Length(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+// The rows of a list that may be its widest, for a front-end to measure:
+// those of the most bytes (a character beyond ASCII takes more bytes and is
+// as wide or wider), longest first. A row's size is known without reading
+// it, so a list of millions is looked over at once.
+inline std::vector<std::size_t> WidestRows(const EntryList& rows) {
+  return LongestRows(rows.size(), [&rows](std::size_t row) { return rows[row].size(); });
 }
 
 }  // namespace mwu::display

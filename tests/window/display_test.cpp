@@ -69,6 +69,9 @@ TEST(LongestRows, PicksTheLongestFirstAndAtMostTheCount) {
   EXPECT_EQ(lengths[top3[2]], 9u);
   EXPECT_EQ(LongestRows(2, length, 5).size(), 2u);
   EXPECT_TRUE(LongestRows(0, length, 5).empty());
+  // A list's widest rows by their bytes: "\u20ac" takes three.
+  const mwu::EntryList rows{"1 : A :  1", "\u20ac\u20ac : B :  2", "12345 : A :  3"};
+  EXPECT_EQ(mwu::display::WidestRows(rows), (std::vector<std::size_t>{1, 2, 0}));
 }
 
 }  // namespace

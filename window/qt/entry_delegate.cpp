@@ -44,16 +44,13 @@ QString EntryDelegate::elided(const QString& entry, int width) const {
   return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-void EntryDelegate::fitRowsToEntries() {
-  const auto* model = qobject_cast<const EntryListModel*>(view_->model());
+void EntryDelegate::fitRowsTo(const mwu::EntryList& entries) {
   const QFontMetrics metrics = view_->fontMetrics();
   int widest = 0;
-  for (const int row : model->longestRows()) {
-    const QString text = model->index(row, 0).data().toString();
-    widest = std::max(widest, TextWidth(metrics, text));
+  for (const std::size_t row : mwu::display::WidestRows(entries)) {
+    widest = std::max(widest, TextWidth(metrics, EntryListModel::DisplayText(entries[row])));
   }
   rowWidth_ = std::min(kWidestRow, widest + 2 * textMargin() + 1);
-  view_->doItemsLayout();
 }
 
 QSize EntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

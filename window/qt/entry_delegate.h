@@ -3,6 +3,8 @@
 
 #include <QStyledItemDelegate>
 
+#include "engine/entry_list.h"
+
 class QListView;
 
 // Draws the rows of a ranked list so that every entry's tag and rank stay in
@@ -19,9 +21,10 @@ class EntryDelegate : public QStyledItemDelegate {
  public:
   explicit EntryDelegate(QListView* view);
 
-  // Measures the widest entries of the view's model and sizes the rows, and
-  // so the horizontal scroll bar, to them. Call after the model is filled.
-  void fitRowsToEntries();
+  // Measures the widest of `entries` and sizes the rows, and so the
+  // horizontal scroll bar, to them. Call before the model takes them: the
+  // view lays its rows out once, as the model is reset.
+  void fitRowsTo(const mwu::EntryList& entries);
   // The text drawn for `index` where the view shows it now.
   [[nodiscard]] QString shownText(const QModelIndex& index) const;
   // Whether the whole entry at `index` is wider than the list.

@@ -23,11 +23,12 @@ void EntryListModel::setEntries(mwu::EntryList entries, mwu::form::RowFacts fact
 
 void EntryListModel::clear() { setEntries({}); }
 
-std::vector<int> EntryListModel::longestRows() const {
-  const auto rows = mwu::display::LongestRows(
-      static_cast<std::size_t>(rowCount()),
-      [this](std::size_t row) { return mwu::display::Utf8Length(entries_[row]); });
-  return {rows.begin(), rows.end()};
+QString EntryListModel::DisplayText(std::string_view entry) {
+  const mwu::display::ShownEntry shown = mwu::display::ShownPart(entry);
+  if (shown.cut) {
+    return FromUtf8(shown.head) + QChar(mwu::display::kEllipsis) + FromUtf8(shown.tail);
+  }
+  return FromUtf8(entry);
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
@@ -54,8 +55,5 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
-  const mwu::display::ShownEntry shown = mwu::display::ShownPart(entry);
-  if (shown.cut)
-    return FromUtf8(shown.head) + QChar(mwu::display::kEllipsis) + FromUtf8(shown.tail);
-  return FromUtf8(entry);
+  return DisplayText(entry);
 }

@@ -26,9 +26,9 @@ class EntryListModel : public QAbstractListModel {
   void setEntries(mwu::EntryList entries, mwu::form::RowFacts facts = {});
   void clear();
   [[nodiscard]] const mwu::EntryList& entries() const { return entries_; }
-  // The rows with the most characters, longest first: the widest rows, found
-  // without measuring every row.
-  [[nodiscard]] std::vector<int> longestRows() const;
+  // What a row shows of `entry`: all of it, or an entry of megabytes
+  // without its middle.
+  static QString DisplayText(std::string_view entry);
 
   [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
   [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

@@ -252,8 +252,8 @@ void Form1::present(form::Presentation shown, bool announce) {
       case form::Kind::List: {
         if (shown.keepRows) break;
         const std::size_t list = form::ListNumber(i);
+        lists_[list].rows->fitRowsTo(shown.rows[list]);
         lists_[list].model->setEntries(std::move(shown.rows[list]), std::move(shown.facts[list]));
-        lists_[list].rows->fitRowsToEntries();
         break;
       }
     }

@@ -123,8 +123,7 @@ std::wstring ResultList::rowTip(std::size_t row) const {
 // character counts and measured a few at a time.
 void ResultList::fitColumn(UINT dpi) {
   dpi_ = dpi;
-  const auto longest = display::LongestRows(
-      rows_.size(), [&](std::size_t row) { return display::Utf8Length(rows_[row]); });
+  const auto longest = display::WidestRows(rows_);
   int widest = 0;
   for (const std::size_t row : longest) widest = std::max(widest, TextWidth(view_, entryText(row)));
   RECT client;
