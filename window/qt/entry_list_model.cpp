@@ -38,6 +38,13 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(std::min(entries_.size(), kMaxRows));
 }
 
+QModelIndex EntryListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || column != 0 || parent.isValid() || static_cast<std::size_t>(row) >= entries_.size()) {
+    return {};
+  }
+  return createIndex(row, 0);
+}
+
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const auto row = static_cast<std::size_t>(index.row());

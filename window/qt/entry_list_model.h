@@ -31,6 +31,10 @@ class EntryListModel : public QAbstractListModel {
   static QString DisplayText(std::string_view entry);
 
   [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+  // A row's index without asking rowCount and columnCount each time: a view
+  // lays out a list by asking for every row's.
+  [[nodiscard]] QModelIndex index(int row, int column,
+                                  const QModelIndex& parent = {}) const override;
   [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
  private:
