@@ -39,7 +39,8 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QModelIndex EntryListModel::index(int row, int column, const QModelIndex& parent) const {
-  if (row < 0 || column != 0 || parent.isValid() || static_cast<std::size_t>(row) >= entries_.size()) {
+  if (row < 0 || column != 0 || parent.isValid() ||
+      static_cast<std::size_t>(row) >= entries_.size()) {
     return {};
   }
   return createIndex(row, 0);
