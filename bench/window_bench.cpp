@@ -14,8 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
   // boxes hand them over: what the window adds is the rest.
   std::printf("%-44s %10s %12s %12s %12s %8s\n", "COMPUTE, 1,000,000 + 1,000,000 values", "ms",
               "peak +MB", "bytes/value", "engine ms", "ratio");
-  auto* list1 = form.findChild<QListView*>(QStringLiteral("List1"));
+  auto* list1 = form.findChild<QTableView*>(QStringLiteral("List1"));
   for (const Shape& shape : shapes) {
     // The last shape's results go first (COMPUTE on empty boxes), and the
     // memory they held back to the system.

@@ -1,5 +1,6 @@
 #include "window/calculator.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -9,8 +10,18 @@
 namespace mwu::form {
 
 std::string Utf8(std::u16string_view text) {
-  // Sized once for the most it can take (a pair of surrogates takes four
-  // bytes, not six), then cut to what it took.
+  // Columns of numbers are ASCII: found in one pass without a branch, and
+  // narrowed in another.
+  char16_t all = 0;
+  for (const char16_t c : text) all |= c;
+  if (all < 0x80) {
+    std::string out(text.size(), '\0');
+    std::transform(text.begin(), text.end(), out.begin(),
+                   [](char16_t c) { return static_cast<char>(c); });
+    return out;
+  }
+  // Otherwise sized once for the most it can take (a pair of surrogates
+  // takes four bytes, not six), then cut to what it took.
   std::size_t most = 0;
   for (const char16_t c : text) most += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
   std::string out(most, '\0');

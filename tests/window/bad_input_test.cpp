@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -222,14 +222,14 @@ void BadInputTest::badInput() {
   const QString said = control<QPlainTextEdit>("Text10")->toPlainText();
   QVERIFY2(said == verdict || said.startsWith(verdict.endsWith('\n') ? verdict : verdict + '\n'),
            qPrintable(said));
-  const QAbstractItemModel* model = control<QListView>("List1")->model();
+  const QAbstractItemModel* model = control<QTableView>("List1")->model();
   QCOMPARE(model->rowCount(), list1Rows);
   for (int row = 0; row < list1.size(); ++row) {
     QCOMPARE(model->index(row, 0).data().toString(), list1[row]);
   }
   QCOMPARE(model->index(list1Rows - 1, 0).data().toString(), list1Last);
-  const int rowsA = control<QListView>("List2")->model()->rowCount();
-  const int rowsB = control<QListView>("List3")->model()->rowCount();
+  const int rowsA = control<QTableView>("List2")->model()->rowCount();
+  const int rowsB = control<QTableView>("List3")->model()->rowCount();
   QCOMPARE(rowsA + rowsB, list1Rows);
 }
 

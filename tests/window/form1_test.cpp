@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
 #include <QXmlStreamReader>
@@ -43,7 +43,7 @@ QString BoxText(const QWidget* box) {
   return qobject_cast<const QPlainTextEdit*>(box)->toPlainText();
 }
 
-QStringList ListItems(const QListView* list) {
+QStringList ListItems(const QTableView* list) {
   QStringList items;
   const QAbstractItemModel* model = list->model();
   for (int row = 0; row < model->rowCount(); ++row) items << model->index(row, 0).data().toString();
@@ -158,12 +158,12 @@ void Form1Test::layout_data() {
   QTest::newRow("Label2")   << "QLabel" << QRect(192, 16, 137, 25) << "SAMPLE 'B' RESULTS" << 0.0 << false;
   QTest::newRow("Text2")    << "SampleBox" << QRect(192, 72, 105, 265) << "" << 9.75 << true;
   QTest::newRow("Label3")   << "QLabel" << QRect(344, 16, 129, 41) << "Combined and Sorted 'A' and 'B' results" << 0.0 << false;
-  QTest::newRow("List1")    << "QListView" << QRect(344, 80, 121, 260) << "Your sorted data" << 9.75 << true;
+  QTest::newRow("List1")    << "QTableView" << QRect(344, 80, 121, 260) << "Your sorted data" << 9.75 << true;
   QTest::newRow("Command1") << "QPushButton" << QRect(512, 8, 89, 41) << "COMPUTE" << 0.0 << false;
   QTest::newRow("Command2") << "QPushButton" << QRect(608, 8, 89, 41) << "EXIT" << 0.0 << false;
   QTest::newRow("Label8")   << "QLabel" << QRect(512, 56, 257, 17) << "Sample 'A' Ranks" + b23 + "Sample 'B' Ranks" << 0.0 << false;
-  QTest::newRow("List2")    << "QListView" << QRect(504, 80, 105, 264) << "" << 0.0 << false;
-  QTest::newRow("List3")    << "QListView" << QRect(656, 80, 105, 264) << "" << 0.0 << false;
+  QTest::newRow("List2")    << "QTableView" << QRect(504, 80, 105, 264) << "" << 0.0 << false;
+  QTest::newRow("List3")    << "QTableView" << QRect(656, 80, 105, 264) << "" << 0.0 << false;
   QTest::newRow("Label4")   << "QLabel" << QRect(48, 352, 89, 17) << "Count of 'A'" << 0.0 << false;
   QTest::newRow("Text3")    << "ResultBox" << QRect(48, 376, 89, 25) << "" << 9.75 << true;
   QTest::newRow("Label5")   << "QLabel" << QRect(192, 352, 73, 17) << "Count of 'B'" << 0.0 << false;
@@ -269,7 +269,7 @@ void Form1Test::opensEmptyWithFocusInSampleA() {
   for (int i = 1; i <= 10; ++i)
     QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), QString());
   for (const char* list : {"List1", "List2", "List3"})
-    QCOMPARE(ListItems(control<QListView>(list)), {});
+    QCOMPARE(ListItems(control<QTableView>(list)), {});
 }
 
 void Form1Test::tabWalksTheFocusOrder() {
@@ -298,9 +298,9 @@ void Form1Test::computeShowsTheTypicalRun() {
   typeLines("Text2", b);
   clickCompute();
 
-  QCOMPARE(ListItems(control<QListView>("List1")), combined);
-  QCOMPARE(ListItems(control<QListView>("List2")), combined.mid(0, 20));
-  QCOMPARE(ListItems(control<QListView>("List3")), combined.mid(20));
+  QCOMPARE(ListItems(control<QTableView>("List1")), combined);
+  QCOMPARE(ListItems(control<QTableView>("List2")), combined.mid(0, 20));
+  QCOMPARE(ListItems(control<QTableView>("List3")), combined.mid(20));
   const std::pair<const char*, const char*> boxes[] = {
       {"Text3", " 20"},
       {"Text4", " 20"},
@@ -321,7 +321,7 @@ void Form1Test::computeWithEmptyBoxes() {
   clickCompute();
   for (int i = 3; i <= 9; ++i) QCOMPARE(BoxText(control(QStringLiteral("Text%1").arg(i))), " 0");
   for (const char* list : {"List1", "List2", "List3"})
-    QCOMPARE(ListItems(control<QListView>(list)), {});
+    QCOMPARE(ListItems(control<QTableView>(list)), {});
   QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table\nSamples A and B are empty");
 }
 
@@ -329,15 +329,15 @@ void Form1Test::secondComputeShowsOnlyNewEntries() {
   typeLines("Text1", {"2", "1"});
   typeLines("Text2", {"2", "1"});
   clickCompute();
-  QCOMPARE(ListItems(control<QListView>("List1")),
+  QCOMPARE(ListItems(control<QTableView>("List1")),
            QStringList({"1 : A :  1.5", "1 : B :  1.5", "2 : B :  3.5", "2 : A :  3.5"}));
 
   control<SampleBox>("Text2")->clear();
   typeLines("Text2", {"7"});
   clickCompute();
-  QCOMPARE(ListItems(control<QListView>("List1")),
+  QCOMPARE(ListItems(control<QTableView>("List1")),
            QStringList({"1 : A :  1", "2 : A :  2", "7 : B :  3"}));
-  QCOMPARE(ListItems(control<QListView>("List3")), QStringList({"7 : B :  3"}));
+  QCOMPARE(ListItems(control<QTableView>("List3")), QStringList({"7 : B :  3"}));
   QCOMPARE(BoxText(control("Text4")), " 1");
   QCOMPARE(BoxText(control("Text10")), "Consult a Statistical Table\nExact P = 0.6667, two-sided");
 }
@@ -367,9 +367,9 @@ void Form1Test::showsExactlyWhatTheEngineComputes() {
       for (const std::string_view e : list) out << QString::fromUtf8(e.data(), qsizetype(e.size()));
       return out;
     };
-    QCOMPARE(ListItems(control<QListView>("List1")), items(r.combined));
-    QCOMPARE(ListItems(control<QListView>("List2")), items(r.ranksA));
-    QCOMPARE(ListItems(control<QListView>("List3")), items(r.ranksB));
+    QCOMPARE(ListItems(control<QTableView>("List1")), items(r.combined));
+    QCOMPARE(ListItems(control<QTableView>("List2")), items(r.ranksA));
+    QCOMPARE(ListItems(control<QTableView>("List3")), items(r.ranksB));
     const std::pair<const char*, std::string> boxes[] = {
         {"Text3", mwu::FormatNumber(static_cast<double>(r.countA))},
         {"Text4", mwu::FormatNumber(static_cast<double>(r.countB))},
@@ -455,7 +455,7 @@ void Form1Test::everyControlShowsTheLastCompute() {
         QStringList rows;
         for (const std::string_view entry : expected.rows[list])
           rows << QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()));
-        QCOMPARE(ListItems(qobject_cast<const QListView*>(w)), rows);
+        QCOMPARE(ListItems(qobject_cast<const QTableView*>(w)), rows);
         break;
       }
     }
@@ -518,8 +518,8 @@ void Form1Test::listsAreHeardAsTables() {
     QCOMPARE(list->tableInterface()->columnCount(), 1);
     QCOMPARE(list->childCount(), rows);
     QAccessibleInterface* last = list->child(rows - 1);
-    QCOMPARE(last->role(), QAccessible::ListItem);
-    QCOMPARE(last->text(QAccessible::Name), ListItems(control<QListView>(name)).last());
+    QCOMPARE(last->role(), QAccessible::Cell);
+    QCOMPARE(last->text(QAccessible::Name), ListItems(control<QTableView>(name)).last());
     QCOMPARE(last->parent(), list);
     QCOMPARE(list->text(QAccessible::Name), control(name)->accessibleName());
   }
@@ -626,7 +626,7 @@ void Form1Test::entriesWiderThanTheirListKeepTagAndRank() {
   typeLines("Text2", {"3"});
   clickCompute();
 
-  auto* list = control<QListView>("List2");
+  auto* list = control<QTableView>("List2");
   auto* rows = qobject_cast<EntryDelegate*>(list->itemDelegate());
   QVERIFY(rows);
   const QModelIndex wide = list->model()->index(0, 0);
@@ -720,7 +720,7 @@ void Form1Test::runningOutOfMemoryLosesNothing() {
            "Not enough memory to paste 200,000 lines into sample A. The box holds what it held "
            "before.\n\nConsult a Statistical Table\nExact P = 0.6667, two-sided");
   QCOMPARE(BoxText(control("Text3")), " 2");
-  QCOMPARE(control<QListView>("List1")->model()->rowCount(), 3);
+  QCOMPARE(control<QTableView>("List1")->model()->rowCount(), 3);
   const QScrollBar* scroll = qobject_cast<const QAbstractScrollArea*>(verdict)->verticalScrollBar();
   QTRY_VERIFY(scroll->isVisibleTo(verdict) && scroll->maximum() > 0);
 
@@ -744,7 +744,7 @@ void Form1Test::runningOutOfMemoryLosesNothing() {
   QCOMPARE(BoxText(verdict),
            "Not enough memory to compute with 200,001 values. The sample boxes hold what they "
            "held before.");
-  QCOMPARE(control<QListView>("List1")->model()->rowCount(), 0);
+  QCOMPARE(control<QTableView>("List1")->model()->rowCount(), 0);
   QCOMPARE(BoxText(control("Text3")), "");
 
   clickCompute();  // with memory enough
@@ -758,7 +758,7 @@ void Form1Test::valuesNotReadAsTypedAreMarked() {
   control<SampleBox>("Text1")->setText("12\n1,5\n\nWeight\n7\n9\n");
   control<SampleBox>("Text2")->setText("3\n8\n");
   clickCompute();
-  auto* list = control<QListView>("List1");
+  auto* list = control<QTableView>("List1");
   const QAbstractItemModel* model = list->model();
   QStringList notes;
   QStringList clean;
@@ -808,7 +808,7 @@ void Form1Test::listsCopyOut() {
   typeLines("Text1", {"3", "1"});
   control<SampleBox>("Text2")->setText("2\n" + wide);
   clickCompute();
-  auto* list = control<QListView>("List1");
+  auto* list = control<QTableView>("List1");
   list->setFocus();
   const QAbstractItemModel* model = list->model();
   list->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select);

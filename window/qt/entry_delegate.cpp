@@ -1,9 +1,10 @@
 #include "window/qt/entry_delegate.h"
 
+#include <QHeaderView>
 #include <QHelpEvent>
-#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTableView>
 #include <QToolTip>
 #include <string_view>
 
@@ -11,7 +12,7 @@
 #include "window/form_description.h"
 #include "window/qt/entry_list_model.h"
 
-EntryDelegate::EntryDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {
+EntryDelegate::EntryDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {
   // What a row shows depends on how far the list is scrolled: repaint it all.
   connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view->viewport(),
           qOverload<>(&QWidget::update));
@@ -51,6 +52,18 @@ void EntryDelegate::fitRowsTo(const mwu::EntryList& entries) {
     widest = std::max(widest, TextWidth(metrics, EntryListModel::DisplayText(entries[row])));
   }
   rowWidth_ = std::min(kWidestRow, widest + 2 * textMargin() + 1);
+  // A row as high as the style makes an item of one line.
+  QStyleOptionViewItem line;
+  line.initFrom(view_);
+  line.font = view_->font();
+  line.text = QStringLiteral("0");
+  line.features |= QStyleOptionViewItem::HasDisplay;
+  const int height =
+      view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), view_).height();
+  // Sections take these sizes as the model resets.
+  view_->horizontalHeader()->setDefaultSectionSize(rowWidth_);
+  view_->verticalHeader()->setDefaultSectionSize(height);
+  view_->verticalHeader()->setMinimumSectionSize(1);
 }
 
 QSize EntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

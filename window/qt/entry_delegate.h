@@ -5,7 +5,7 @@
 
 #include "engine/entry_list.h"
 
-class QListView;
+class QTableView;
 
 // Draws the rows of a ranked list so that every entry's tag and rank stay in
 // view: a row that does not fit the part of the list on screen leaves out the
@@ -19,7 +19,7 @@ class EntryDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  explicit EntryDelegate(QListView* view);
+  explicit EntryDelegate(QTableView* view);
 
   // Measures the widest of `entries` and sizes the rows, and so the
   // horizontal scroll bar, to them. Call before the model takes them: the
@@ -47,7 +47,7 @@ class EntryDelegate : public QStyledItemDelegate {
   [[nodiscard]] int textMargin() const;
   [[nodiscard]] QString elided(const QString& entry, int width) const;
 
-  QListView* view_;
+  QTableView* view_;
   int rowWidth_ = 0;
 };
 

@@ -6,11 +6,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QListView>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,7 +25,6 @@
 #include "window/qt/plot_window.h"
 #include "window/qt/result_box.h"
 #include "window/qt/result_list.h"
-#include "window/qt/result_list_accessible.h"
 #include "window/qt/sample_box.h"
 #include "window/qt/wait_cursor.h"
 

@@ -14,7 +14,6 @@ class Announcer;
 class FocusTips;
 class PlotWindow;
 class QAction;
-class QListView;
 class QPushButton;
 class EntryDelegate;
 class EntryListModel;

@@ -1,11 +1,13 @@
 #include "window/qt/result_list.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QListView>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QTableView>
 #include <QTextDocument>
 #include <vector>
 
@@ -25,14 +27,63 @@ QString FromUtf8(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// A table of one column that the keyboard walks as a list: Home and End go
+// to the first and last row, as they do in a list box. It tells screen
+// readers of the focus and the selection by cell, counted without the
+// hidden headers, as its accessible table counts its children.
+class RowsView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+  }
+
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    // QTableView's own adds only its event, with the headers counted.
+    QAbstractItemView::currentChanged(current, previous);  // NOLINT(bugprone-parent-virtual-call)
+    if (QAccessible::isActive() && current.isValid()) tell(QAccessible::Focus, current);
+  }
+
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    QAbstractItemView::selectionChanged(selected,  // NOLINT(bugprone-parent-virtual-call)
+                                        deselected);
+    if (!QAccessible::isActive()) return;
+    if (!selected.isEmpty()) tell(QAccessible::SelectionAdd, selected.first().topLeft());
+    if (!deselected.isEmpty()) tell(QAccessible::SelectionRemove, deselected.first().topLeft());
+  }
+
+ private:
+  void tell(QAccessible::Event type, const QModelIndex& cell) {
+    QAccessibleEvent event(this, type);
+    event.setChild(cell.row() * model()->columnCount() + cell.column());
+    QAccessible::updateAccessibility(&event);
+  }
+};
+
+}  // namespace
+
 ResultList CreateResultList(QWidget* parent) {
   ResultList list;
-  list.view = new QListView(parent);
-  // Every row is as wide as the widest entry: rows are measured once, from
-  // the first row's size, however many there are.
-  list.view->setUniformItemSizes(true);
+  // A table of one column without headers or grid: every row as high as
+  // a line and as wide as the widest entry, set once, so that a list of
+  // millions is laid out at once, not row by row.
+  list.view = new RowsView(parent);
+  list.view->horizontalHeader()->hide();
+  list.view->verticalHeader()->hide();
+  list.view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list.view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list.view->setShowGrid(false);
+  list.view->setWordWrap(false);
+  list.view->setCornerButtonEnabled(false);
+  list.view->setSelectionBehavior(QAbstractItemView::SelectRows);
   list.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list.view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list.view->setTabKeyNavigation(false);
   HearAsTable(list.view);
   list.model = new EntryListModel(list.view);
   list.view->setModel(list.model);
@@ -48,7 +99,7 @@ ResultList CreateResultList(QWidget* parent) {
         QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText));
     action->setShortcutContext(Qt::WidgetShortcut);
     if (entry.command == form::Command::SelectAll) {
-      QObject::connect(action, &QAction::triggered, list.view, &QListView::selectAll);
+      QObject::connect(action, &QAction::triggered, list.view, &QTableView::selectAll);
     } else {
       QObject::connect(
           action, &QAction::triggered, list.view, [view = list.view, model = list.model] {

@@ -6,20 +6,20 @@
 
 #include "window/calculator.h"
 
-class QListView;
+class QTableView;
 class QWidget;
 class EntryDelegate;
 class EntryListModel;
 
 // One of the three result lists, with its model and row delegate.
 struct ResultList {
-  QListView* view = nullptr;
+  QTableView* view = nullptr;
   EntryListModel* model = nullptr;
   EntryDelegate* rows = nullptr;
 };
 
-// A result list in `parent`: rows as wide as the widest entry, heard as a
-// table, and its menu (Copy, Select All) with their keys.
+// A result list in `parent`: a table of one column, its rows as wide as the
+// widest entry, and its menu (Copy, Select All) with their keys.
 ResultList CreateResultList(QWidget* parent);
 
 // Opens a result box's menu at `at` (in the box), its entries as

@@ -1,13 +1,14 @@
 #include "window/qt/result_list_accessible.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
-#include <QListView>
 
 namespace {
 
 constexpr char kHeardAsTable[] = "mwuHeardAsTable";
 
-// Qt's own interface for the list, with the role of a table.
+// Qt's own interface for the table, its children the cells alone: Qt's
+// counts the headers among them, hidden as they are.
 class TableOfRows : public QAccessibleInterface {
  public:
   explicit TableOfRows(QAccessibleInterface* list) : list_(list) {}
@@ -25,11 +26,21 @@ class TableOfRows : public QAccessibleInterface {
   }
   [[nodiscard]] QAccessibleInterface* parent() const override { return list_->parent(); }
   [[nodiscard]] QAccessibleInterface* child(int index) const override {
-    return list_->child(index);
+    QAccessibleTableInterface* table = list_->tableInterface();
+    const int columns = table != nullptr ? table->columnCount() : 0;
+    if (columns == 0 || index < 0 || index >= childCount()) return nullptr;
+    return table->cellAt(index / columns, index % columns);
   }
-  [[nodiscard]] int childCount() const override { return list_->childCount(); }
+  [[nodiscard]] int childCount() const override {
+    QAccessibleTableInterface* table = list_->tableInterface();
+    return table != nullptr ? table->rowCount() * table->columnCount() : 0;
+  }
   [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
-    return list_->indexOfChild(child);
+    QAccessibleTableInterface* table = list_->tableInterface();
+    auto* cell =
+        child != nullptr ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
+    if (table == nullptr || cell == nullptr) return -1;
+    return cell->rowIndex() * table->columnCount() + cell->columnIndex();
   }
   [[nodiscard]] QString text(QAccessible::Text t) const override { return list_->text(t); }
   void setText(QAccessible::Text t, const QString& text) override { list_->setText(t, text); }
@@ -59,7 +70,7 @@ QAccessibleInterface* TableFor(const QString& /*key*/, QObject* object) {
 
 }  // namespace
 
-void HearAsTable(QListView* view) {
+void HearAsTable(QAbstractItemView* view) {
   static const bool installed = [] {
     QAccessible::installFactory(TableFor);
     return true;
