@@ -229,6 +229,7 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
   result.combined.reserve(n, sampleA.size() + sampleB.size() + n * suffix);
   result.ranksA.reserve(countA, sampleA.size() + countA * suffix);
   result.ranksB.reserve(n - countA, sampleB.size() + (n - countA) * suffix);
+  result.combinedInA.reserve(n);
   auto lineOf = [&](std::size_t k) {
     const std::size_t line = order[k];
     return (line < countA ? sampleA.data() : sampleB.data()) + lines.starts[line];
@@ -262,6 +263,7 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
         result.misread[inA ? 1 : 2].push_back({own.size(), reading});
       }
       result.combined.push_back(entry);
+      result.combinedInA.push_back(inA);
       own.push_back(entry);
     }
   }

@@ -98,6 +98,8 @@ struct TestResult {
   // ascending order, each with how it was read; each different reading once.
   std::array<std::vector<MisreadRow>, 3> misread;
   std::vector<LineReading> readings;
+  // Which sample each row of `combined` is of: true for A.
+  std::vector<bool> combinedInA;
 };
 
 // Appends to `ranks` every entry of the ranked list `combined` that belongs

@@ -57,10 +57,10 @@ std::string Utf8(std::u16string_view text) {
   return out;
 }
 
-Clip CopiedRows(const EntryList& entries, std::vector<RowRange> ranges) {
+Clip CopiedRows(const EntryList& entries, const RowFacts& facts, std::vector<RowRange> ranges) {
   Clip clip;
   clip.text = JoinedRows(entries, ranges, "\n");
-  clip.html = RowsTable(entries, std::move(ranges));
+  clip.html = RowsTable(entries, facts, std::move(ranges));
   return clip;
 }
 

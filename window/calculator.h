@@ -55,7 +55,7 @@ std::string Utf8(std::u16string_view text);
 // The rows of a list that copying takes (first and last row of each range,
 // in any order, overlaps allowed): each once, in list order, as lines and
 // as a table of value, sample and rank (none for more than kMostTableRows).
-Clip CopiedRows(const EntryList& entries, std::vector<RowRange> ranges);
+Clip CopiedRows(const EntryList& entries, const RowFacts& facts, std::vector<RowRange> ranges);
 
 // A list's menu: Copy and Select All.
 std::vector<MenuEntry> ListMenu(bool selected, bool hasRows);

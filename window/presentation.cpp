@@ -16,13 +16,6 @@ std::string ToolTipOf(const ControlShow& shown, bool cut) {
   return tip;
 }
 
-const LineReading* RowFacts::readingOf(std::size_t row) const {
-  const auto at = std::lower_bound(misread.begin(), misread.end(), row,
-                                   [](const MisreadRow& m, std::size_t r) { return m.row < r; });
-  if (at == misread.end() || at->row != row || !readings) return nullptr;
-  return &(*readings)[at->reading];
-}
-
 std::string RowNote(const RowFacts& facts, std::size_t row) {
   const LineReading* reading = facts.readingOf(row);
   return reading != nullptr ? ReadingNote(*reading) : std::string();
@@ -94,8 +87,9 @@ Presentation PresentationOf(TestResult result) {
   p.rows = {std::move(result.combined), std::move(result.ranksA), std::move(result.ranksB)};
   const auto readings =
       std::make_shared<const std::vector<LineReading>>(std::move(result.readings));
+  const auto inA = std::make_shared<const std::vector<bool>>(std::move(result.combinedInA));
   for (std::size_t list = 0; list < p.facts.size(); ++list) {
-    p.facts[list] = {std::move(result.misread[list]), readings};
+    p.facts[list] = {std::move(result.misread[list]), readings, "\0AB"[list], inA, p.plot};
   }
   p.report = Report(findings);
   p.announcement = Announcement(findings);

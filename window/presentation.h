@@ -21,6 +21,7 @@
 #include "window/form_description.h"
 #include "window/plot.h"
 #include "window/report.h"
+#include "window/row_facts.h"
 
 namespace mwu::form {
 
@@ -59,15 +60,6 @@ struct ControlShow {
 // that cuts its text off (`cut`), the whole text, then the note on the next
 // line; otherwise the note alone.
 std::string ToolTipOf(const ControlShow& shown, bool cut);
-
-// Which rows of a list hold a value that was not read as typed, and how
-// each was read: the facts the test's reading found, as the rows were made.
-struct RowFacts {
-  std::vector<MisreadRow> misread;  // ascending by row
-  std::shared_ptr<const std::vector<LineReading>> readings;
-  // How the value of `row` was read; none for a value read as typed.
-  [[nodiscard]] const LineReading* readingOf(std::size_t row) const;
-};
 
 // What a screen reader adds to a list row: what was read, for a value not
 // read as typed ("Read as 1: ..."); otherwise nothing.

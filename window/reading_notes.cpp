@@ -73,15 +73,6 @@ std::string ReadingNote(const LineReading& reading) {
   }
 }
 
-std::string_view EntryValue(std::string_view entry) {
-  // A ranked entry ends in " : T : rank"; before ranking, in " : T".
-  std::size_t end = display::SuffixStart(entry);
-  if (end == entry.size() && entry.size() >= 4 && entry.substr(entry.size() - 4, 3) == " : ") {
-    end = entry.size() - 4;
-  }
-  return entry.substr(0, end);
-}
-
 UnreadValues FindUnreadValues(const TestResult& result) {
   UnreadValues unread;
   unread.countA = result.unreadA;

@@ -17,9 +17,6 @@ namespace mwu::form {
 // "Read as 0: the line is empty". Empty for a value read as typed.
 std::string ReadingNote(const LineReading& reading);
 
-// The value text of a list entry: the entry without its tag and rank.
-std::string_view EntryValue(std::string_view entry);
-
 // The values of the two samples that were not read as typed, as the test's
 // one reading of the texts found them.
 struct UnreadValues {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/number_text.h"
 #include "window/display.h"
 #include "window/figures.h"
 
@@ -133,30 +134,51 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
   return text;
 }
 
-std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges) {
+std::string RowsTable(const EntryList& entries, const RowFacts& facts,
+                      std::vector<RowRange> ranges) {
   const std::vector<RowRange> rows = DistinctRows(entries.size(), std::move(ranges));
   std::size_t count = 0;
   for (const auto& [first, last] : rows) count += last - first + 1;
-  if (count > kMostTableRows) return {};
+  if (count > kMostTableRows || !facts.samples) return {};
+  const std::vector<double>& a = facts.samples->a;
+  const std::vector<double>& b = facts.samples->b;
+  // A value's doubled rank: twice the values below it, and the run of
+  // values equal to it shares the average of its places.
+  auto doubledRank = [&](double value) {
+    const auto below = [&](const std::vector<double>& s) {
+      return static_cast<double>(std::lower_bound(s.begin(), s.end(), value) - s.begin());
+    };
+    const auto upTo = [&](const std::vector<double>& s) {
+      return static_cast<double>(std::upper_bound(s.begin(), s.end(), value) - s.begin());
+    };
+    const double less = below(a) + below(b);
+    return 2 * less + (upTo(a) + upTo(b) - less) + 1;
+  };
   std::string html = "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n";
   for (const auto& [first, last] : rows) {
+    // The place of each row's value in its own sample: in the combined
+    // list, the rows of that sample before it.
+    std::size_t placeA = first;
+    std::size_t placeB = first;
+    if (facts.sample == 0 && facts.inA) {
+      placeA = static_cast<std::size_t>(std::count(
+          facts.inA->begin(), facts.inA->begin() + static_cast<std::ptrdiff_t>(first), true));
+      placeB = first - placeA;
+    }
     for (std::size_t row = first; row <= last; ++row) {
+      const bool inA = facts.sample == 0 ? (facts.inA && (*facts.inA)[row]) : facts.sample == 'A';
+      const std::size_t place = inA ? placeA++ : placeB++;
+      const std::vector<double>& own = inA ? a : b;
+      if (place >= own.size()) return {};
+      const std::string rank = FormatNumber(doubledRank(own[place]) / 2);
       const std::string_view entry = entries[row];
-      const std::string_view value = EntryValue(entry);
-      // After the value: " : T : rank", the rank with its sign blank.
-      std::string_view tag;
-      std::string_view rank;
-      if (value.size() + 7 <= entry.size()) {
-        tag = entry.substr(value.size() + 3, 1);
-        rank = entry.substr(value.size() + 7);
-        while (!rank.empty() && rank.front() == ' ') rank.remove_prefix(1);
-      }
+      // The entry is the value, " : T", " : " and the rank.
+      const std::size_t suffix = 4 + 3 + rank.size();
+      const std::string_view value = entry.substr(0, entry.size() - std::min(suffix, entry.size()));
       html += "<tr><td>";
       AppendEscaped(html, value);
-      html += "</td><td>";
-      AppendEscaped(html, tag);
-      html += "</td><td>";
-      AppendEscaped(html, rank);
+      html += inA ? "</td><td>A</td><td>" : "</td><td>B</td><td>";
+      AppendEscaped(html, rank.front() == ' ' ? std::string_view(rank).substr(1) : rank);
       html += "</td></tr>\n";
     }
   }

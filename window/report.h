@@ -13,6 +13,7 @@
 
 #include "engine/entry_list.h"
 #include "window/findings.h"
+#include "window/row_facts.h"
 
 namespace mwu::form {
 
@@ -48,7 +49,10 @@ std::string JoinedRows(const EntryList& entries, std::vector<RowRange> ranges,
 // rows: more than a spreadsheet holds, and a table a word processor takes
 // minutes to lay out; the text alone goes to the clipboard.
 inline constexpr std::size_t kMostTableRows = 100'000;
-std::string RowsTable(const EntryList& entries, std::vector<RowRange> ranges);
+// Each row's sample and rank are its facts'; its value as typed is the entry
+// without the tag and rank those make.
+std::string RowsTable(const EntryList& entries, const RowFacts& facts,
+                      std::vector<RowRange> ranges);
 
 }  // namespace mwu::form
 

@@ -126,8 +126,9 @@ TEST(Calculator, TextReachesTheEngineAsUtf8) {
 
 // Copied rows: whole entries in list order, and the same as a table.
 TEST(Calculator, CopiedRowsAreLinesAndATable) {
-  const mwu::EntryList rows{"1 : A :  1", "2 : B :  2", "3 : A :  3"};
-  const form::Clip clip = form::CopiedRows(rows, {{2, 2}, {0, 0}});
+  form::Calculator calculator;
+  const form::Presentation p = calculator.compute(u"1\n3\n", u"2\n", 3);
+  const form::Clip clip = form::CopiedRows(p.rows[0], p.facts[0], {{2, 2}, {0, 0}});
   EXPECT_EQ(clip.text, "1 : A :  1\n3 : A :  3");
   EXPECT_NE(clip.html.find("<tr><td>3</td><td>A</td><td>3</td></tr>"), std::string::npos);
 }

@@ -12,12 +12,12 @@
 
 #include "engine/u_test.h"
 #include "window/figures.h"
+#include "window/presentation.h"
 #include "window/reading_notes.h"
 #include "window/report.h"
 
 namespace {
 
-using mwu::form::EntryValue;
 using mwu::form::FindingsOf;
 using mwu::form::FindUnreadValues;
 using mwu::form::ReadingNote;
@@ -71,12 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"LongTextCut", "abcdefghijklmnopqrstuvwxyz",
                  "Read as 0: no number in \"abcdefghijklmnopqrstuvwx\xE2\x80\xA6\""}),
     [](const testing::TestParamInfo<NoteCase>& info) { return info.param.name; });
-
-TEST(EntryValue, IsTheEntryWithoutTagAndRank) {
-  EXPECT_EQ(EntryValue("1,5 : A :  3"), "1,5");
-  EXPECT_EQ(EntryValue(" : B :  1.5"), "");
-  EXPECT_EQ(EntryValue("7 : A"), "7");
-}
 
 // Line numbers count the sample box's lines from 1; the first three are
 // named, the rest counted.
@@ -217,19 +211,30 @@ TEST(JoinedRows, EachRowOnceInListOrder) {
   EXPECT_EQ(mwu::form::JoinedRows({}, {{0, 5}}, "\n"), "");
 }
 
-// The same rows as a table of value, sample and rank, the value as typed.
+// The same rows as a table of value, sample and rank, the value as typed:
+// the sample and rank from each row's facts, not read back from its text.
 TEST(RowsTable, ValueSampleAndRankInColumns) {
-  const mwu::EntryList entries{"1,5 : A :  1", " : B :  2.5", "a<b : B :  2.5", "9 : A :  4"};
-  EXPECT_EQ(mwu::form::RowsTable(entries, {{2, 2}, {0, 1}}),
+  // Read as 1, 9 and 0, 0: B's two zeros share ranks 1 and 2.
+  const mwu::form::Presentation p =
+      mwu::form::PresentationOf(mwu::ComputeTest("1,5\n9\n", "\na<b\n"));
+  const mwu::EntryList& entries = p.rows[0];
+  ASSERT_EQ(entries.size(), 4U);
+  EXPECT_EQ(mwu::form::RowsTable(entries, p.facts[0], {{2, 2}, {0, 1}}),
             "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n"
-            "<tr><td>1,5</td><td>A</td><td>1</td></tr>\n"
-            "<tr><td></td><td>B</td><td>2.5</td></tr>\n"
-            "<tr><td>a&lt;b</td><td>B</td><td>2.5</td></tr>\n</table>\n");
+            "<tr><td></td><td>B</td><td>1.5</td></tr>\n"
+            "<tr><td>a&lt;b</td><td>B</td><td>1.5</td></tr>\n"
+            "<tr><td>1,5</td><td>A</td><td>3</td></tr>\n</table>\n");
+  // A sample's own list: its rows' places in the sample.
+  EXPECT_EQ(mwu::form::RowsTable(p.rows[1], p.facts[1], {{1, 1}}),
+            "<table>\n<tr><th>Value</th><th>Sample</th><th>Rank</th></tr>\n"
+            "<tr><td>9</td><td>A</td><td>4</td></tr>\n</table>\n");
   // Beyond a spreadsheet's rows, no table: the text alone.
-  mwu::EntryList many;
-  for (std::size_t row = 0; row <= mwu::form::kMostTableRows; ++row) many.push_back("1 : A :  1");
-  EXPECT_EQ(mwu::form::RowsTable(many, {{0, many.size() - 1}}), "");
-  EXPECT_NE(mwu::form::RowsTable(many, {{1, many.size() - 1}}), "");
+  std::string column;
+  for (std::size_t row = 0; row <= mwu::form::kMostTableRows; ++row) column += "1\n";
+  const mwu::form::Presentation many = mwu::form::PresentationOf(mwu::ComputeTest(column, ""));
+  const std::size_t last = many.rows[0].size() - 1;
+  EXPECT_EQ(mwu::form::RowsTable(many.rows[0], many.facts[0], {{0, last}}), "");
+  EXPECT_NE(mwu::form::RowsTable(many.rows[0], many.facts[0], {{1, last}}), "");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ class EntryListModel : public QAbstractListModel {
   void setEntries(mwu::EntryList entries, mwu::form::RowFacts facts = {});
   void clear();
   [[nodiscard]] const mwu::EntryList& entries() const { return entries_; }
+  [[nodiscard]] const mwu::form::RowFacts& facts() const { return facts_; }
   // What a row shows of `entry`: all of it, or an entry of megabytes
   // without its middle.
   static QString DisplayText(std::string_view entry);

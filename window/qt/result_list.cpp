@@ -107,7 +107,8 @@ ResultList CreateResultList(QWidget* parent) {
             for (const QItemSelectionRange& range : view->selectionModel()->selection()) {
               ranges.emplace_back(range.top(), range.bottom());
             }
-            const form::Clip clip = form::CopiedRows(model->entries(), std::move(ranges));
+            const form::Clip clip =
+                form::CopiedRows(model->entries(), model->facts(), std::move(ranges));
             auto* data = new QMimeData;
             data->setText(FromUtf8(clip.text));
             if (!clip.html.empty()) data->setHtml(FromUtf8(clip.html));

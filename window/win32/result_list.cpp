@@ -234,7 +234,7 @@ void ResultList::copySelected() const {
       }
     }
   }
-  const form::Clip clip = form::CopiedRows(rows_, std::move(ranges));
+  const form::Clip clip = form::CopiedRows(rows_, facts_, std::move(ranges));
   SetClipboardText(view_, WithCrLf(Widen(clip.text)), clip.html);
 }
 
