@@ -87,6 +87,11 @@ class EntryList {
   [[nodiscard]] bool empty() const { return ends_.empty(); }
   // The characters of every entry together.
   [[nodiscard]] std::size_t bytes() const { return chars_.size(); }
+  // The same as they are kept: every entry's characters one after another,
+  // and where each entry ends among them (a front-end that hands a whole
+  // list on, as one block, takes these).
+  [[nodiscard]] std::string_view chars() const { return chars_; }
+  [[nodiscard]] const std::vector<std::size_t>& ends() const { return ends_; }
 
   std::string_view operator[](std::size_t i) const {
     const std::size_t start = i == 0 ? 0 : ends_[i - 1];

@@ -82,11 +82,21 @@ Presentation Calculator::keep(Presentation p) {
 
 Presentation Calculator::compute(std::u16string_view sampleA, std::u16string_view sampleB,
                                  long long values) {
+  return computeWith([&] { return ComputeTest(Utf8(sampleA), Utf8(sampleB)); }, values);
+}
+
+Presentation Calculator::computeUtf8(std::string_view sampleA, std::string_view sampleB,
+                                     long long values) {
+  return computeWith([&] { return ComputeTest(sampleA, sampleB); }, values);
+}
+
+template <typename Run>
+Presentation Calculator::computeWith(Run run, long long values) {
   try {
     // The old results go first: their memory may be needed for the new.
     shown_ = EmptyPresentation();
     verdict_.clear();
-    Presentation p = PresentationOf(ComputeTest(Utf8(sampleA), Utf8(sampleB)));
+    Presentation p = PresentationOf(run());
     verdict_ = p.controls[kVerdict].text;
     return keep(std::move(p));
   } catch (const std::bad_alloc&) {
@@ -115,9 +125,8 @@ Clip Calculator::results() const {
   return {ReportText(shown_.report), ReportHtml(shown_.report)};
 }
 
-std::vector<MenuEntry> Calculator::resultBoxMenu(bool canUndo, bool selected, bool clipboardHasText,
-                                                 bool hasText) const {
-  const bool results = hasResults();
+std::vector<MenuEntry> ResultBoxMenu(bool canUndo, bool selected, bool clipboardHasText,
+                                     bool hasText, bool results) {
   return {
       {"&Undo", Command::Undo, "Ctrl+Z", canUndo},
       {nullptr, Command::Undo, nullptr, false},

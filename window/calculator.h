@@ -57,6 +57,11 @@ std::string Utf8(std::u16string_view text);
 // as a table of value, sample and rank (none for more than kMostTableRows).
 Clip CopiedRows(const EntryList& entries, const RowFacts& facts, std::vector<RowRange> ranges);
 
+// A result box's menu: its own edits, with what the box says of them, then
+// Copy Results and Show Plot, enabled where there are `results`.
+std::vector<MenuEntry> ResultBoxMenu(bool canUndo, bool selected, bool clipboardHasText,
+                                     bool hasText, bool results);
+
 // A list's menu: Copy and Select All.
 std::vector<MenuEntry> ListMenu(bool selected, bool hasRows);
 
@@ -75,6 +80,9 @@ class Calculator {
   // results; `values` is how many values the boxes hold, for that message.
   // Never throws.
   Presentation compute(std::u16string_view sampleA, std::u16string_view sampleB, long long values);
+  // The same with texts already in UTF-8 (a front-end whose boxes hand them
+  // on so, as the browser's to its worker).
+  Presentation computeUtf8(std::string_view sampleA, std::string_view sampleB, long long values);
   // A paste (`pastedLines` lines; below 0 when not known) or another edit
   // (0) of sample box `sample` ('A' or 'B') ran out of memory and changed
   // nothing: the message above the verdict, every result and row kept.
@@ -94,14 +102,18 @@ class Calculator {
   // What the window said last to screen readers.
   [[nodiscard]] const std::string& announced() const { return shown_.announcement; }
 
-  // A result box's menu: its own edits, with what the box says of them,
-  // then Copy Results and Show Plot.
+  // A result box's menu (ResultBoxMenu) as the results stand.
   [[nodiscard]] std::vector<MenuEntry> resultBoxMenu(bool canUndo, bool selected,
-                                                     bool clipboardHasText, bool hasText) const;
+                                                     bool clipboardHasText, bool hasText) const {
+    return ResultBoxMenu(canUndo, selected, clipboardHasText, hasText, hasResults());
+  }
 
  private:
   // Keeps what `p` shows, but for its rows, which go to the lists.
   Presentation keep(Presentation p);
+  // COMPUTE with the test that `run` carries out.
+  template <typename Run>
+  Presentation computeWith(Run run, long long values);
 
   std::string outOfMemoryNote_;
   Presentation shown_;   // without the lists' rows

@@ -1,0 +1,35 @@
+'use strict';
+// COMPUTE beside the page: the worker holds a Calculator and the lists'
+// rows of its last COMPUTE, and answers the page's calls on them. The page
+// stops a COMPUTE by ending the worker; the worker of the results before
+// is another, and keeps them.
+
+/* global MwuCalc */
+let calculator = null;
+
+self.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'init') {
+    MwuCalc({
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(message.wasm, imports).then((instance) => done(instance));
+        return {};
+      },
+    }).then((module) => {
+      calculator = new module.Calculator();
+      self.postMessage({type: 'ready'});
+    });
+    return;
+  }
+  const {id, method, args} = message;
+  try {
+    const value = calculator[method](...args);
+    const transfer = [];
+    if (value && value.lists) {
+      for (const list of value.lists) transfer.push(list.chars.buffer, list.ends.buffer);
+    }
+    self.postMessage({type: 'reply', id, value}, transfer);
+  } catch (error) {
+    self.postMessage({type: 'reply', id, error: String(error)});
+  }
+};
