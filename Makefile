@@ -1,7 +1,7 @@
 # Set-up, build and tests in two commands: `make run` and `make test`.
 # Further targets: bench, sanitize, fuzz, lint, package; and for Windows,
 # cross-built with mingw-w64 and tested under Wine: windows, test-windows,
-# package-windows.
+# package-windows; and for the browser: web, serve-web, test-web.
 SHELL := /bin/bash
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -13,7 +13,7 @@ CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 DEV_FLAGS = -DMWU_WERROR=ON
 
 .PHONY: all deps configure build run test bench sanitize fuzz lint format package clean \
-	deps-windows windows test-windows package-windows
+	deps-windows windows test-windows package-windows deps-web web serve-web test-web
 
 all: build
 
@@ -32,11 +32,14 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-bench: deps
+bench: deps deps-web
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMWU_BUILD_BENCH=ON $(DEV_FLAGS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-bench -j$(JOBS) --target mwu_bench window_bench
 	@$(BUILD)-bench/bench/mwu_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)-bench/bench/window_bench
+	@$(MAKE) --no-print-directory web
+	@cmake --build $(BUILD)-bench -j$(JOBS) --target compute_time
+	@node tests/web/bench.js $(WEB_BUILD)/site $(BUILD)-bench/bench/compute_time
 
 # Everything, tests included, built with clang under ASan and UBSan.
 sanitize: deps
@@ -114,3 +117,30 @@ package-windows: windows
 clean:
 	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release $(BUILD)-win-* \
 	  $(BUILD)-wine
+
+# The browser's page: the engine and the shared window code compiled to
+# WebAssembly by Debian's emscripten (offline: its C++ library comes with
+# it), in a static folder ($(WEB_BUILD)/site) and as one page that opens from
+# disk ($(WEB_BUILD)/mwu-calc.html). Emscripten's own tools run on node and
+# take Debian's acorn from NODE_PATH.
+WEB_BUILD ?= build-web
+export NODE_PATH := /usr/share/nodejs
+
+deps-web:
+	@scripts/install-deps --web
+	@cd tests/web && { [[ -d node_modules/puppeteer-core ]] || npm ci --no-audit --no-fund --loglevel=error; }
+
+web: deps-web
+	@emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(DEV_FLAGS) >/dev/null
+	@cmake --build $(WEB_BUILD) -j$(JOBS)
+	@node scripts/web-single-page $(WEB_BUILD)/site $(WEB_BUILD)/mwu-calc.html
+	@echo "web: $(WEB_BUILD)/site/ (serve it: make serve-web) and $(WEB_BUILD)/mwu-calc.html (open it from disk)"
+
+# Serves the folder on this machine alone; PORT=0 picks a free port.
+PORT ?= 8765
+serve-web: web
+	@scripts/serve-web $(WEB_BUILD)/site $(PORT)
+
+# The page in headless Chromium, checked against the Qt window.
+test-web: web build
+	@node tests/web/page_test.js $(WEB_BUILD) $(BUILD)/tests/window/window_dump

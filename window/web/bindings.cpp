@@ -20,8 +20,8 @@
 #include "window/plot.h"
 #include "window/presentation.h"
 #include "window/progress.h"
-#include "window/sample_control.h"
 #include "window/report.h"
+#include "window/sample_control.h"
 
 namespace mwu::web {
 
@@ -154,8 +154,7 @@ std::string ToolTip(const std::string& text, const std::string& note, bool cut) 
   return form::ToolTipOf({text, note}, cut);
 }
 
-val ResultBoxMenu(bool canUndo, bool selected, bool clipboardHasText, bool hasText,
-                  bool results) {
+val ResultBoxMenu(bool canUndo, bool selected, bool clipboardHasText, bool hasText, bool results) {
   return MenuOf(form::ResultBoxMenu(canUndo, selected, clipboardHasText, hasText, results));
 }
 
@@ -193,10 +192,14 @@ val Commands() {
   };
   using F = form::Command;
   static constexpr std::pair<const char*, F> kForm[] = {
-      {"Undo", F::Undo},   {"Cut", F::Cut},
-      {"Copy", F::Copy},   {"Paste", F::Paste},
-      {"Delete", F::Delete}, {"SelectAll", F::SelectAll},
-      {"CopyResults", F::CopyResults}, {"ShowPlot", F::ShowPlot},
+      {"Undo", F::Undo},
+      {"Cut", F::Cut},
+      {"Copy", F::Copy},
+      {"Paste", F::Paste},
+      {"Delete", F::Delete},
+      {"SelectAll", F::SelectAll},
+      {"CopyResults", F::CopyResults},
+      {"ShowPlot", F::ShowPlot},
   };
   val sample = val::object();
   for (const auto& [name, command] : kSample) sample.set(name, static_cast<int>(command));
@@ -248,9 +251,7 @@ class SampleBox final : public SampleControl::Host {
   }
   bool typeKey(const std::u16string& typed) { return control_.typeKey(typed); }
   void type(const std::u16string& typed) { control_.type(typed); }
-  double paste(const std::u16string& pasted) {
-    return static_cast<double>(control_.paste(pasted));
-  }
+  double paste(const std::u16string& pasted) { return static_cast<double>(control_.paste(pasted)); }
   void replace(Pos start, Pos end, const std::u16string& text) {
     control_.replace(start, end, text);
   }

@@ -7,8 +7,8 @@
 // library, which has them, never sees this file.
 
 #include <bit>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +20,8 @@
 namespace std {  // NOLINT(cert-dcl58-cpp): filling in what the library leaves out
 
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-           is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 
@@ -86,7 +85,8 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
   errno = 0;
   const double read = std::strtod(text, &end);
   if (end == text) return {first, errc::invalid_argument};
-  if (errno == ERANGE && (read > 1 || read < -1)) return {first + (end - text), errc::result_out_of_range};
+  if (errno == ERANGE && (read > 1 || read < -1))
+    return {first + (end - text), errc::result_out_of_range};
   value = read;
   return {first + (end - text), errc{}};
 }

@@ -290,7 +290,9 @@ async function Main() {
       const el = elements[i];
       const target = c.kind === 'sample' ? samples[sampleOf[i]].area : el;
       const cut = el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1;
-      const boxCut = (c.kind === 'result' || c.kind === 'verdict') && cut;
+      // A one-line box that cuts its text off says it whole; the verdict box
+      // scrolls to all of its text.
+      const boxCut = c.kind === 'result' && cut;
       const tip = m.toolTip(shown.text, shown.note, boxCut);
       if (tip) target.title = tip;
       else target.removeAttribute('title');

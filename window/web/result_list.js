@@ -99,7 +99,11 @@ class ResultListView {
       const shown = this.canvas.measureText(entry).width <= room
         ? entry : this.m.elideRow(entry, (t) => this.canvas.measureText(t).width <= room);
       div.textContent = shown;
-      if (shown !== entry) div.dataset.cut = '1';
+      // A screen reader reads the row whole.
+      if (shown !== entry) {
+        div.dataset.cut = '1';
+        div.setAttribute('aria-label', entry);
+      }
       const note = this.notes.get(i);
       if (note) {
         div.classList.add('misread');

@@ -1,0 +1,207 @@
+'use strict';
+// The page in headless Chromium, read as a screen reader reads it: what the
+// Qt window shows for the same texts (window_dump), the sample boxes as
+// editable text, the lists with their rows, the outcome announced, COMPUTE
+// stopped by Escape, the menus, and the self-contained page from disk.
+// node page_test.js WEB-BUILD WINDOW-DUMP
+
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {Serve, Launch, Open, PasteInto, Compute, Tree, Node, Under} = require('./browser');
+
+const [webBuild, windowDump] = process.argv.slice(2);
+const kSleepA = '0.7\n-1.6\n-0.2\n-1.2\n-0.1\n3.4\n3.7\n0.8\n0.0\n2.0';
+const kSleepB = '1.9\n0.8\n1.1\n0.1\n-0.1\n4.4\n5.5\n1.6\n4.6\n3.4';
+// Ties within and across the samples, a heading, NA and a blank line (read
+// as 0), a unit and a decimal comma (read in part).
+const kMixedA = 'Weight\n12\nNA\n\n12.5kg\n7\n3\n3\n1,5';
+const kMixedB = '3\n7\n12\nx\n9\n3\n15';
+
+let server;
+let browser;
+before(async () => {
+  server = await Serve(path.join(webBuild, 'site'));
+  browser = await Launch();
+});
+after(async () => {
+  await browser.close();
+  server.stop();
+});
+
+// What the Qt window shows for the texts `a` and `b`.
+function QtWindow(a, b) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mwu-web-'));
+  fs.writeFileSync(path.join(dir, 'a.txt'), a);
+  fs.writeFileSync(path.join(dir, 'b.txt'), b);
+  const json = execFileSync(windowDump, [path.join(dir, 'a.txt'), path.join(dir, 'b.txt')],
+                            {env: {...process.env, QT_QPA_PLATFORM: 'offscreen'},
+                             stdio: ['ignore', 'pipe', 'ignore']});
+  fs.rmSync(dir, {recursive: true});
+  return JSON.parse(json);
+}
+
+// Every row of the list called `name` as a screen reader hears it, read a
+// page at a time from the top: its text and what is said of it.
+async function ListRows(page, id, name) {
+  await page.focus(`#${id}`);
+  await page.keyboard.press('Home');
+  const rows = new Map();
+  // Chromium hands a row's place and the rows' count (aria-posinset,
+  // aria-setsize) to the platform's accessibility, not to this tree: they
+  // are read from the rows' attributes.
+  const count = await page.$eval(`#${id}`, (l) => Number(l.querySelector('[role=option]')?.getAttribute('aria-setsize') || 0));
+  for (let pages = 0; pages < 100; pages++) {
+    const list = Node(await Tree(page), 'listbox', name);
+    const places = await page.$$eval(`#${id} [role=option]`, (all) => all.map((o) => Number(o.getAttribute('aria-posinset'))));
+    Under(list).filter((n) => n.role === 'option').forEach((option, k) => {
+      rows.set(places[k], {text: option.name, note: option.description});
+    });
+    if (rows.size >= count || count <= 0) break;
+    await page.keyboard.press('PageDown');
+  }
+  const ordered = [...rows.keys()].sort((x, y) => x - y).map((k) => rows.get(k));
+  return {count, rows: ordered};
+}
+
+for (const [title, a, b] of [['the sleep data', kSleepA, kSleepB],
+                             ['ties and lines not read as typed', kMixedA, kMixedB]]) {
+  test(`${title}: every result box, list and tooltip as in the Qt window`, async () => {
+    const qt = QtWindow(a, b);
+    const page = await Open(browser, server.address);
+    await PasteInto(page, 'Text1', a);
+    await PasteInto(page, 'Text2', b);
+    await Compute(page);
+    const names = Object.fromEntries(await page.evaluate(() => [...document.querySelectorAll(
+      'input.result, textarea.verdict, .list')].map((e) => [e.id, e.getAttribute('aria-label') ||
+                                                            e.querySelector('textarea')?.getAttribute('aria-label')])));
+    const tree = await Tree(page);
+    const titles = Object.fromEntries(await page.$$eval('input.result, textarea.verdict',
+                                                        (all) => all.map((e) => [e.id, e.title])));
+    // The tooltip as it stands; the description as Chromium reads it out,
+    // its line breaks as blanks.
+    const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+    for (const [id, shown] of Object.entries(qt.controls)) {
+      const box = Node(tree, 'textbox', names[id]);
+      assert.equal(box.value, shown.text, `${id}'s text`);
+      assert.equal(titles[id], shown.tip, `${id}'s tooltip`);
+      assert.equal(box.description, spoken(shown.tip), `${id}'s description`);
+    }
+    for (const [id, list] of Object.entries(qt.lists)) {
+      const heard = await ListRows(page, id, names[id]);
+      assert.equal(heard.count, list.rows.length, `${id}'s row count`);
+      assert.deepEqual(heard.rows.map((r) => spoken(r.text)), list.rows.map(spoken), `${id}'s rows`);
+      assert.deepEqual(heard.rows.map((r) => r.note), list.notes, `${id}'s notes`);
+    }
+    const said = await page.$eval('#announce', (e) => e.textContent);
+    assert.match(said, /^U = \d/);
+    await page.close();
+  });
+}
+
+test('the sample boxes are editable text with their names and values, and the outcome is announced', async () => {
+  const page = await Open(browser, server.address);
+  await page.focus('#Text1 textarea');
+  await page.keyboard.type('12');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('7');
+  await page.focus('#Text2 textarea');
+  await page.keyboard.type('3');
+  let tree = await Tree(page);
+  const a = Node(tree, 'textbox', 'Sample A values');
+  assert.equal(a.value, '12\n7');
+  assert.equal(a.properties.editable, 'plaintext');
+  assert.equal(a.properties.multiline, 'true');
+  assert.equal(Node(tree, 'textbox', 'Sample B values').value, '3');
+  // Undo is the shared text's: one step takes back the typing of "7".
+  await page.focus('#Text1 textarea');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  tree = await Tree(page);
+  assert.equal(Node(tree, 'textbox', 'Sample A values').value, '12\n');
+  await Compute(page);
+  tree = await Tree(page);
+  const live = tree.filter((n) => n.properties.live === 'polite' &&
+                                 Under(n).some((t) => t.role === 'StaticText' && t.name.startsWith('U = ')));
+  assert.ok(live.length > 0, 'the outcome in a live region');
+  // "12" and an empty last line, which holds no value, against "3".
+  for (const [id, name, rows] of [['List1', "Combined and Sorted 'A' and 'B' results", 2],
+                                  ['List2', "Sample 'A' Ranks", 1], ['List3', "Sample 'B' Ranks", 1]]) {
+    const options = Under(Node(tree, 'listbox', name)).filter((n) => n.role === 'option');
+    assert.equal(options.length, rows, name);
+    assert.equal(await page.$eval(`#${id} [role=option]`, (o) => o.getAttribute('aria-setsize')), String(rows));
+  }
+  await page.close();
+});
+
+test('Escape stops a long COMPUTE and the results before stay', async () => {
+  const page = await Open(browser, server.address);
+  await PasteInto(page, 'Text1', kSleepA);
+  await PasteInto(page, 'Text2', kSleepB);
+  await Compute(page);
+  const column = Array.from({length: 1000000}, (_, i) => String((i * 7919) % 100003)).join('\n');
+  await PasteInto(page, 'Text1', column);
+  await PasteInto(page, 'Text2', column);
+  await page.click('#Command1');
+  await page.waitForFunction(() => document.getElementById('progress').textContent.startsWith('Computing'),
+                             {timeout: 10000});
+  await page.keyboard.press('Escape');
+  const progress = await page.$eval('#progress', (e) => e.textContent);
+  assert.equal(progress, 'COMPUTE with 2,000,000 values was stopped. ' +
+                         'The results shown are those of the COMPUTE before.');
+  assert.equal(await page.$eval('#Text9', (e) => e.value), ' 25.5');
+  // The page stays in use, and the next COMPUTE runs to its end.
+  await Compute(page);
+  assert.equal(await page.$eval('#Text3', (e) => e.value), ' 1000000');
+  await page.close();
+});
+
+test('menus open on Shift+F10 and run the shared commands', async () => {
+  const page = await Open(browser, server.address);
+  await page.focus('#Text9');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('F10');
+  await page.keyboard.up('Shift');
+  let items = await page.$$eval('#menu [role=menuitem]', (all) => all.map((i) => [i.textContent, i.getAttribute('aria-disabled')]));
+  assert.deepEqual(items.map((i) => i[0]), ['UndoCtrl+Z', 'CutCtrl+X', 'CopyCtrl+C', 'PasteCtrl+V',
+    'DeleteDel', 'Select AllCtrl+A', 'Copy ResultsCtrl+Shift+C', 'Show PlotCtrl+Shift+P']);
+  assert.equal(items[6][1], 'true', 'Copy Results waits for a COMPUTE');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#menu', (m) => m.hidden), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'Text9');
+
+  await PasteInto(page, 'Text1', 'NA\n1\n2\n\n3');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('F10');
+  await page.keyboard.up('Shift');
+  // The access key of Leave Out Lines That Are Not Numbers.
+  items = await page.$$eval('#menu [role=menuitem]', (all) => all.map((i) => i.textContent));
+  assert.ok(items.some((i) => i.startsWith('Leave Out Lines That Are Not Numbers')));
+  await page.keyboard.press('l');
+  const tree = await Tree(page);
+  assert.equal(Node(tree, 'textbox', 'Sample A values').value, '1\n2\n3');
+
+  await PasteInto(page, 'Text2', kSleepB);
+  await Compute(page);
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  const report = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(report, /Mann-Whitney U/);
+  await page.close();
+});
+
+test('the self-contained page computes from disk', async () => {
+  const page = await Open(browser, `file://${path.resolve(webBuild, 'mwu-calc.html')}`);
+  await PasteInto(page, 'Text1', kSleepA);
+  await PasteInto(page, 'Text2', kSleepB);
+  await Compute(page);
+  assert.equal(await page.$eval('#Text9', (e) => e.value), ' 25.5');
+  await page.close();
+});
