@@ -11,6 +11,17 @@
 namespace mwu {
 namespace {
 
+// Asks for the memory at `p` ahead of its use. WebAssembly has no prefetch
+// (the builtin compiles to nothing there): a load whose value nothing waits
+// for does the same, as the processor goes on past it.
+inline void Prefetch(const void* p) {
+#if defined(__wasm__)
+  (void)*static_cast<const volatile char*>(p);
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 constexpr long long kNormalMinimum = 20;  // smallest sample for the normal approximation
 
 // n x (n + 1) / 2 + nA x nB, exactly, for U of a sample of n values.
@@ -191,9 +202,9 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
     last = first;
     while (last + 1 < n && lines.numbers[order[last + 1]] == number) {
       ++last;
-      if (last + kAhead < n) __builtin_prefetch(&lines.numbers[order[last + kAhead]]);
+      if (last + kAhead < n) Prefetch(&lines.numbers[order[last + kAhead]]);
     }
-    if (last + kAhead < n) __builtin_prefetch(&lines.numbers[order[last + kAhead]]);
+    if (last + kAhead < n) Prefetch(&lines.numbers[order[last + kAhead]]);
     const long long doubled = DoubledRank(first, last);
     if (last > first) result.ties.push_back({static_cast<long long>(last - first + 1), doubled});
     for (std::size_t k = first; k <= last; ++k) {
@@ -249,8 +260,8 @@ void RankInOrder(std::string_view sampleA, std::string_view sampleB, Lines& line
     }
     const std::string rank = " : " + FormatNumber(static_cast<double>(doubled) / 2.0);
     for (std::size_t k = first; k <= last; ++k) {
-      if (k + 2 * kAhead < n) __builtin_prefetch(&lines.starts[order[k + 2 * kAhead]]);
-      if (k + kAhead < n) __builtin_prefetch(lineOf(k + kAhead));
+      if (k + 2 * kAhead < n) Prefetch(&lines.starts[order[k + 2 * kAhead]]);
+      if (k + kAhead < n) Prefetch(lineOf(k + kAhead));
       const std::size_t line = order[k];
       const bool inA = line < countA;
       entry.assign(LineAt(inA ? sampleA : sampleB, lines.starts[line]))

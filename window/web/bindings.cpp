@@ -299,6 +299,13 @@ class WebCalculator {
     facts_ = {};
     return shown(calculator_.computeUtf8(a, b, static_cast<long long>(values)));
   }
+  // Lets go of the results, to take the next COMPUTE with the memory they
+  // held.
+  void release() {
+    rows_ = {};
+    facts_ = {};
+    calculator_ = form::Calculator(kOutOfMemoryNote);
+  }
   val editFailed(const std::string& sample, double pastedLines) {
     return shown(calculator_.editFailed(sample.empty() ? 'A' : sample[0],
                                         static_cast<long long>(pastedLines)));
@@ -431,6 +438,7 @@ EMSCRIPTEN_BINDINGS(mwu_calc) {
   class_<WebCalculator>("Calculator")
       .constructor<>()
       .function("compute", &WebCalculator::compute)
+      .function("release", &WebCalculator::release)
       .function("editFailed", &WebCalculator::editFailed)
       .function("results", &WebCalculator::results)
       .function("hasResults", &WebCalculator::hasResults)

@@ -311,8 +311,11 @@ async function Main() {
     if (hasResults) { if (!plot.hidden) drawPlot(); } else closePlot();
   };
 
-  // COMPUTE: in a worker of its own; the results shown stay with theirs
-  // until the new ones come.
+  // COMPUTE: in a worker of its own, while the results shown stay with
+  // theirs until the new ones come. Two workers take turns: the one whose
+  // results are no longer shown lets go of them and waits, ready, for the
+  // next COMPUTE; a stopped COMPUTE's worker is ended and a new one waits.
+  let spare = new Computer(wasm, workerSource);
   let ticker = null;
   const stopTicker = () => { clearInterval(ticker); ticker = null; busy(false); };
   const compute = async () => {
@@ -321,7 +324,8 @@ async function Main() {
     const b = samples.B.box.utf8();
     const values = samples.A.box.valueCount() + samples.B.box.valueCount();
     if (a === null || b === null) return;
-    const computer = new Computer(wasm, workerSource);
+    const computer = spare;
+    spare = null;
     const started = performance.now();
     running = {computer, values};
     busy(true);
@@ -338,13 +342,15 @@ async function Main() {
     stopTicker();
     running = null;
     progress.textContent = '';
-    results.end();
+    spare = results;
     results = computer;
     show(shown);
+    spare.call('release').catch(() => {});
   };
   const stop = () => {
     if (!running) return false;
     running.computer.end();
+    spare = new Computer(wasm, workerSource);
     stopTicker();
     const text = m.cancelledText(running.values, hasResults);
     running = null;

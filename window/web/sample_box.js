@@ -94,7 +94,7 @@ class SampleBoxView {
     const inView = top >= this.first && top + this.visibleLines() <= this.last;
     if (rewindow || !inView || this.last > lines) {
       const first = Math.max(0, Math.min(centre, lines) - kMargin);
-      const last = Math.min(lines, Math.max(centre, top) + this.visibleLines() + kMargin);
+      const last = Math.min(lines, Math.max(0, centre) + this.visibleLines() + kMargin);
       this.setWindow(first, last);
     } else {
       this.refresh();
