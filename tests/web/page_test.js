@@ -197,6 +197,30 @@ test('menus open on Shift+F10 and run the shared commands', async () => {
   await page.close();
 });
 
+test('the plot opens beside or over the form, says what it shows, and closes with Escape', async () => {
+  const page = await Open(browser, server.address);
+  await PasteInto(page, 'Text1', kSleepA);
+  await PasteInto(page, 'Text2', kSleepB);
+  await Compute(page);
+  await page.focus('#Text9');
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('p');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  await page.waitForSelector('#plot-picture svg');
+  const tree = await Tree(page);
+  const dialog = Node(tree, 'dialog', 'Plot of samples A and B');
+  const picture = Under(dialog).find((n) => n.role === 'image');
+  assert.match(picture.name, /Sample A/);
+  const box = await page.$eval('#plot', (p) => { const r = p.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
+  assert.ok(box[0] >= 0 && box[1] >= 0 && box[2] <= 1280 && box[3] <= 800, `inside the page: ${box}`);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#plot', (p) => p.hidden), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'Text9');
+  await page.close();
+});
+
 test('the self-contained page computes from disk', async () => {
   const page = await Open(browser, `file://${path.resolve(webBuild, 'mwu-calc.html')}`);
   await PasteInto(page, 'Text1', kSleepA);

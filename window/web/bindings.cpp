@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "window/calculator.h"
+#include "window/colour.h"
 #include "window/display.h"
 #include "window/form_description.h"
 #include "window/plot.h"
@@ -56,6 +57,11 @@ const char* KindName(form::Kind kind) {
 }
 
 val Array() { return val::array(); }
+
+std::string Css(form::Colour c) {
+  return "rgb(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+         std::to_string(c.blue) + ")";
+}
 
 // A copy of `bytes` that the page owns (a view into the module's memory
 // would move when the memory grows).
@@ -117,9 +123,9 @@ val Form() {
   f.set("caption", form::WindowCaption());
   f.set("width", form::kClientWidth);
   f.set("height", form::kClientHeight);
-  f.set("background", "rgb(" + std::to_string(form::kBackground.red) + "," +
-                          std::to_string(form::kBackground.green) + "," +
-                          std::to_string(form::kBackground.blue) + ")");
+  f.set("background", Css(form::kBackground));
+  // The lists' rows are drawn on white.
+  f.set("misread", Css(form::MisreadColour({255, 255, 255})));
   f.set("pageStaysOpen", std::string(kPageStaysOpen));
   val plotSize = val::object();
   plotSize.set("width", plot::kDefaultWidth);
@@ -148,6 +154,18 @@ val Opening() {
 std::u16string ElideRow(const std::u16string& entry, val fits) {
   return display::ElideEntry<char16_t>(
       entry, [&](std::u16string_view text) { return fits(std::u16string(text)).as<bool>(); });
+}
+
+// Where the plot opens: PlotPlace for the form's rectangle `owner` within
+// the page's, each as [left, top, width, height].
+val PlotPlace(val owner, val available, double width, double height) {
+  auto rect = [](const val& r) {
+    return plot::Rect{r[0].as<double>(), r[1].as<double>(), r[2].as<double>(), r[3].as<double>()};
+  };
+  const plot::Rect place = plot::PlotPlace(rect(owner), rect(available), width, height);
+  val r = Array();
+  for (const double v : {place.left, place.top, place.width, place.height}) r.call<void>("push", v);
+  return r;
 }
 
 std::string ToolTip(const std::string& text, const std::string& note, bool cut) {
@@ -405,6 +423,7 @@ EMSCRIPTEN_BINDINGS(mwu_calc) {
   using mwu::web::WebCalculator;
   function("form", &mwu::web::Form);
   function("toolTip", &mwu::web::ToolTip);
+  function("plotPlace", &mwu::web::PlotPlace);
   function("opening", &mwu::web::Opening);
   function("elideRow", &mwu::web::ElideRow);
   function("resultBoxMenu", &mwu::web::ResultBoxMenu);

@@ -178,6 +178,7 @@ async function Main() {
   document.title = form.caption;
   const formEl = document.getElementById('form');
   formEl.style.background = form.background;
+  formEl.style.setProperty('--misread', form.misread);
   formEl.setAttribute('role', 'group');
   formEl.setAttribute('aria-label', form.caption);
   const progress = document.getElementById('progress');
@@ -387,13 +388,14 @@ async function Main() {
     if (plot.hidden) {
       plotReturn = document.activeElement;
       plot.hidden = false;
-      const w = Math.min(form.plot.width, innerWidth - 16);
-      const h = Math.min(form.plot.height, innerHeight - 16);
+      const f = formEl.getBoundingClientRect();
+      const [left, top, w, h] = m.plotPlace([f.left, f.top, f.width, f.height],
+                                            [0, 0, innerWidth, innerHeight],
+                                            form.plot.width, form.plot.height);
+      plot.style.left = `${left}px`;
+      plot.style.top = `${top}px`;
       plot.style.width = `${w}px`;
       plot.style.height = `${h}px`;
-      const right = formEl.getBoundingClientRect().right + 8;
-      plot.style.left = `${right + w <= innerWidth ? right : Math.max(0, innerWidth - w - 8)}px`;
-      plot.style.top = '8px';
     }
     picture.focus();
     drawPlot();
