@@ -98,6 +98,16 @@ for (const [title, a, b] of [['the sleep data', kSleepA, kSleepB],
     }
     const said = await page.$eval('#announce', (e) => e.textContent);
     assert.match(said, /^U = \d/);
+    // Every row of a list, selected and copied, as lines.
+    await page.focus('#List2');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 0);
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.deepEqual(copied.split('\n').filter((l) => l !== ''), qt.lists.List2.rows);
+    await page.evaluate(() => navigator.clipboard.writeText(''));
     await page.close();
   });
 }
@@ -123,6 +133,13 @@ test('the sample boxes are editable text with their names and values, and the ou
   await page.keyboard.up('Control');
   tree = await Tree(page);
   assert.equal(Node(tree, 'textbox', 'Sample A values').value, '12\n');
+  // An input method's text, composed and then committed, is typed text too.
+  const session = await page.target().createCDPSession();
+  await session.send('Input.imeSetComposition', {text: '３', selectionStart: 1, selectionEnd: 1});
+  await session.send('Input.insertText', {text: '３'});
+  await session.detach();
+  assert.equal(Node(await Tree(page), 'textbox', 'Sample A values').value, '12\n３');
+  await page.keyboard.press('Backspace');
   await Compute(page);
   tree = await Tree(page);
   const live = tree.filter((n) => n.properties.live === 'polite' &&

@@ -35,6 +35,7 @@ class ResultListView {
     this.canvas.font = font;
     const size = parseFloat(getComputedStyle(this.el).fontSize);
     this.rowHeight = Math.ceil(size * 1.25);
+    this.generation = (this.generation || 0) + 1;
     this.render();
   }
 
@@ -68,6 +69,8 @@ class ResultListView {
 
   visibleRows() { return Math.max(1, Math.floor(this.el.clientHeight / this.rowHeight)); }
 
+  // The rows in view, each kept as the same element while it stays in view
+  // (a screen reader follows the active row's element).
   render() {
     const full = this.count * this.rowHeight;
     this.spacer.style.height = `${Math.min(full, kTallestList)}px`;
@@ -75,47 +78,63 @@ class ResultListView {
     const first = Math.max(0, Math.floor(top));
     const last = Math.min(this.count, first + this.visibleRows() + 2);
     const width = this.el.clientWidth;
-    const rows = [];
-    for (let i = first; i < last; i++) {
-      const div = document.createElement('div');
-      div.className = 'row';
-      div.id = `${this.id}-row-${i}`;
-      div.setAttribute('role', 'option');
-      div.setAttribute('aria-setsize', String(this.count));
-      div.setAttribute('aria-posinset', String(i + 1));
-      const selected = this.isSelected(i);
-      div.setAttribute('aria-selected', String(selected));
-      if (selected) div.classList.add('selected');
-      if (i === this.active) div.classList.add('active');
+    const kept = new Map();
+    for (const div of [...this.rowsBox.children]) {
+      const i = Number(div.dataset.row);
+      if (div.dataset.list === String(this.generation) && i >= first && i < last) kept.set(i, div);
+      else div.remove();
+    }
+    let before = null;
+    for (let i = last - 1; i >= first; i--) {
+      let div = kept.get(i);
+      if (!div) {
+        div = this.makeRow(i, width);
+        this.rowsBox.insertBefore(div, before);
+      }
+      before = div;
       const y = full <= kTallestList ? i * this.rowHeight
                                      : this.el.scrollTop + (i - top) * this.rowHeight;
       div.style.top = `${y}px`;
-      div.style.height = `${this.rowHeight}px`;
-      div.style.lineHeight = `${this.rowHeight}px`;
-      const entry = this.row(i);
-      // A row too wide for the list keeps its tag and rank in view: the
-      // middle of its value is left out.
-      const room = width - 8;
-      const shown = this.canvas.measureText(entry).width <= room
-        ? entry : this.m.elideRow(entry, (t) => this.canvas.measureText(t).width <= room);
-      div.textContent = shown;
-      // A screen reader reads the row whole.
-      if (shown !== entry) {
-        div.dataset.cut = '1';
-        div.setAttribute('aria-label', entry);
+      const selected = this.isSelected(i);
+      if (div.getAttribute('aria-selected') !== String(selected)) {
+        div.setAttribute('aria-selected', String(selected));
       }
+      div.classList.toggle('selected', selected);
+      div.classList.toggle('active', i === this.active);
       const note = this.notes.get(i);
-      if (note) {
+      if (note && div.getAttribute('aria-description') !== note) {
         div.classList.add('misread');
         div.setAttribute('aria-description', note);
         div.title = note;
-      } else if (shown !== entry) {
-        div.title = entry;
       }
-      rows.push(div);
     }
-    this.rowsBox.replaceChildren(...rows);
     this.askNotes(first, last - first);
+  }
+
+  makeRow(i, width) {
+    const div = document.createElement('div');
+    div.className = 'row';
+    div.id = `${this.id}-row-${i}`;
+    div.dataset.row = String(i);
+    div.dataset.list = String(this.generation);
+    div.setAttribute('role', 'option');
+    div.setAttribute('aria-setsize', String(this.count));
+    div.setAttribute('aria-posinset', String(i + 1));
+    div.style.height = `${this.rowHeight}px`;
+    div.style.lineHeight = `${this.rowHeight}px`;
+    const entry = this.row(i);
+    // A row too wide for the list keeps its tag and rank in view: the middle
+    // of its value is left out. A screen reader reads the row whole.
+    const room = width - 8;
+    const shown = this.canvas.measureText(entry).width <= room
+      ? entry : this.m.elideRow(entry, (t) => this.canvas.measureText(t).width <= room);
+    div.textContent = shown;
+    if (shown !== entry) {
+      div.dataset.cut = '1';
+      div.setAttribute('aria-label', entry);
+      div.title = entry;
+    }
+    return div;
   }
 
   // The notes of rows first to first + count, once per row.
