@@ -39,6 +39,7 @@ async function Main() {
   const browser = await Launch();
   const page = await Open(browser, server.address);
   const rows = [];
+  // The fastest of `runs` runs of `step`, to the next frame painted after it.
   const time = async (what, step, runs = 3) => {
     let fastest = Infinity;
     for (let run = 0; run < runs; run++) {
@@ -71,6 +72,15 @@ async function Main() {
     await page.focus('#List1');
     await page.keyboard.press('End');
   });
+  await time('select and copy its 2,000,000 rows', async () => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 1000000,
+                               {timeout: 60000});
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+  }, 1);
 
   console.log('The page in headless Chromium               ms');
   for (const [what, ms] of rows) console.log(`${what.padEnd(42)} ${ms.toFixed(0).padStart(5)}`);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "window/progress.h"
+
 namespace {
 
 namespace form = mwu::form;
@@ -122,6 +124,36 @@ TEST(Calculator, TextReachesTheEngineAsUtf8) {
             "\xEF\xBF\xBD"
             "7");
   EXPECT_EQ(form::Utf8(u""), "");
+}
+
+// A front-end that hands the texts on as UTF-8 (the browser's, to its
+// worker) sees what one that hands them as UTF-16 sees.
+TEST(Calculator, ComputeFromUtf8ShowsTheSame) {
+  const std::u16string a = u"0.7\n-1.6\n-0.2\n-1.2\nNA\n3.4\n3.7\n0.8\n0,0\n2.0";
+  const std::u16string b = u"1.9\n0.8\n1.1\n0.1\n-0.1\n4.4\n5.5\n1.6\n4.6\n3.4";
+  form::Calculator fromUtf16;
+  form::Calculator fromUtf8;
+  const form::Presentation p16 = fromUtf16.compute(a, b, 20);
+  const form::Presentation p8 = fromUtf8.computeUtf8(form::Utf8(a), form::Utf8(b), 20);
+  for (std::size_t i = 0; i < form::kControlCount; ++i) {
+    EXPECT_EQ(p16[i].text, p8[i].text) << form::kControls[i].name;
+    EXPECT_EQ(p16[i].note, p8[i].note) << form::kControls[i].name;
+  }
+  EXPECT_EQ(p16.rows, p8.rows);
+  EXPECT_EQ(fromUtf16.results().text, fromUtf8.results().text);
+}
+
+// What a COMPUTE that runs beside the window says as it runs and when the
+// user stops it.
+TEST(Calculator, ProgressAndStopAreWorded) {
+  EXPECT_EQ(form::ComputingText(2000000, 1.24),
+            "Computing with 2,000,000 values (1.2 s). Escape stops it.");
+  EXPECT_EQ(form::ComputingText(1, 0), "Computing with 1 value (0.0 s). Escape stops it.");
+  EXPECT_EQ(form::CancelledText(2000000, true),
+            "COMPUTE with 2,000,000 values was stopped. The results shown are those of the "
+            "COMPUTE before.");
+  EXPECT_EQ(form::CancelledText(3, false),
+            "COMPUTE with 3 values was stopped. There are no results.");
 }
 
 // Copied rows: whole entries in list order, and the same as a table.

@@ -17,6 +17,13 @@ self.onmessage = (event) => {
       },
     }).then((module) => {
       calculator = new module.Calculator();
+      // A small COMPUTE first, so that the browser compiles the engine's
+      // busy code at its best before the user's COMPUTE runs.
+      const lines = [];
+      for (let i = 0; i < 10000; i++) lines.push(String((i * 7919) % 10007));
+      const sample = new TextEncoder().encode(lines.join('\n'));
+      calculator.compute(sample, sample, 20000);
+      calculator.release();
       self.postMessage({type: 'ready'});
     });
     return;
