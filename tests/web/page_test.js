@@ -214,7 +214,7 @@ test('menus open on Shift+F10 and run the shared commands', async () => {
   await page.close();
 });
 
-test('the plot opens beside or over the form, says what it shows, and closes with Escape', async () => {
+test('the plot opens beside or over the form, says what it shows, copies, and closes; EXIT', async () => {
   const page = await Open(browser, server.address);
   await PasteInto(page, 'Text1', kSleepA);
   await PasteInto(page, 'Text2', kSleepB);
@@ -232,9 +232,21 @@ test('the plot opens beside or over the form, says what it shows, and closes wit
   assert.match(picture.name, /Sample A/);
   const box = await page.$eval('#plot', (p) => { const r = p.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
   assert.ok(box[0] >= 0 && box[1] >= 0 && box[2] <= 1280 && box[3] <= 800, `inside the page: ${box}`);
+  // Ctrl+C copies the drawing as SVG and as a picture.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(async () => (await navigator.clipboard.read()).some((i) => i.types.includes('image/png')));
+  const types = await page.evaluate(async () => (await navigator.clipboard.read())[0].types);
+  assert.deepEqual([...types].sort(), ['image/png', 'image/svg+xml']);
   await page.keyboard.press('Escape');
   assert.equal(await page.$eval('#plot', (p) => p.hidden), true);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'Text9');
+  // EXIT: a tab the user opened stays open, and the page says how to leave.
+  await page.click('#Command2');
+  await page.waitForFunction(() => document.getElementById('progress').textContent !== '');
+  assert.equal(await page.$eval('#progress', (e) => e.textContent),
+               'The browser keeps this page open: close its tab or window to leave.');
   await page.close();
 });
 
