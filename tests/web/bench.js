@@ -8,7 +8,7 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {Serve, Launch, Open, PasteInto} = require('./browser');
+const {Serve, Launch, Open, Chord, PasteInto} = require('./browser');
 
 const [site, computeTime] = process.argv.slice(2);
 const kLines = 1000000;
@@ -55,9 +55,7 @@ async function Main() {
   await time('paste 1,000,000 lines into sample A', () => PasteInto(page, 'Text1', a));
   await PasteInto(page, 'Text2', b);
   await page.focus('#Text1 textarea');
-  await page.keyboard.down('Control');
-  await page.keyboard.press('Home');
-  await page.keyboard.up('Control');
+  await Chord(page, 'Control+Home');
   await time('a key at the top of that column', () => page.keyboard.press('7'), 10);
   await time('Backspace there', () => page.keyboard.press('Backspace'), 10);
   await time('Page Down there', () => page.keyboard.press('PageDown'), 10);
@@ -73,10 +71,8 @@ async function Main() {
     await page.keyboard.press('End');
   });
   await time('select and copy its 2,000,000 rows', async () => {
-    await page.keyboard.down('Control');
-    await page.keyboard.press('a');
-    await page.keyboard.press('c');
-    await page.keyboard.up('Control');
+    await Chord(page, 'Control+a');
+    await Chord(page, 'Control+c');
     await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 1000000,
                                {timeout: 60000});
     await page.evaluate(() => navigator.clipboard.writeText(''));

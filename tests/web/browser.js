@@ -50,13 +50,21 @@ async function Open(browser, address, viewport = {width: 1280, height: 800}) {
   return page;
 }
 
+// Presses a chord as a hand plays it: "Control+Shift+P" holds Control and
+// Shift across P.
+async function Chord(page, chord) {
+  const keys = chord.split('+');
+  const key = keys.pop();
+  for (const modifier of keys) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
+}
+
 // Pastes `text` into sample box `id` as the clipboard would, replacing what
 // it holds.
 async function PasteInto(page, id, text) {
   await page.focus(`#${id} textarea`);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('a');
-  await page.keyboard.up('Control');
+  await Chord(page, 'Control+a');
   await page.evaluate((id, text) => {
     const area = document.querySelector(`#${id} textarea`);
     const data = new DataTransfer();
@@ -110,4 +118,4 @@ function Under(node) {
   return all;
 }
 
-module.exports = {Serve, Launch, Open, PasteInto, Compute, Tree, Node, Under};
+module.exports = {Serve, Launch, Open, Chord, PasteInto, Compute, Tree, Node, Under};

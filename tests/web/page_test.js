@@ -11,7 +11,7 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {Serve, Launch, Open, PasteInto, Compute, Tree, Node, Under} = require('./browser');
+const {Serve, Launch, Open, Chord, PasteInto, Compute, Tree, Node, Under} = require('./browser');
 
 const [webBuild, windowDump] = process.argv.slice(2);
 const kSleepA = '0.7\n-1.6\n-0.2\n-1.2\n-0.1\n3.4\n3.7\n0.8\n0.0\n2.0';
@@ -100,10 +100,8 @@ for (const [title, a, b] of [['the sleep data', kSleepA, kSleepB],
     assert.match(said, /^U = \d/);
     // Every row of a list, selected and copied, as lines.
     await page.focus('#List2');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('a');
-    await page.keyboard.press('c');
-    await page.keyboard.up('Control');
+    await Chord(page, 'Control+a');
+    await Chord(page, 'Control+c');
     await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 0);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.deepEqual(copied.split('\n').filter((l) => l !== ''), qt.lists.List2.rows);
@@ -128,9 +126,7 @@ test('the sample boxes are editable text with their names and values, and the ou
   assert.equal(Node(tree, 'textbox', 'Sample B values').value, '3');
   // Undo is the shared text's: one step takes back the typing of "7".
   await page.focus('#Text1 textarea');
-  await page.keyboard.down('Control');
-  await page.keyboard.press('z');
-  await page.keyboard.up('Control');
+  await Chord(page, 'Control+z');
   tree = await Tree(page);
   assert.equal(Node(tree, 'textbox', 'Sample A values').value, '12\n');
   // An input method's text, composed and then committed, is typed text too.
@@ -180,9 +176,7 @@ test('Escape stops a long COMPUTE and the results before stay', async () => {
 test('menus open on Shift+F10 and run the shared commands', async () => {
   const page = await Open(browser, server.address);
   await page.focus('#Text9');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('F10');
-  await page.keyboard.up('Shift');
+  await Chord(page, 'Shift+F10');
   let items = await page.$$eval('#menu [role=menuitem]', (all) => all.map((i) => [i.textContent, i.getAttribute('aria-disabled')]));
   assert.deepEqual(items.map((i) => i[0]), ['UndoCtrl+Z', 'CutCtrl+X', 'CopyCtrl+C', 'PasteCtrl+V',
     'DeleteDel', 'Select AllCtrl+A', 'Copy ResultsCtrl+Shift+C', 'Show PlotCtrl+Shift+P']);
@@ -192,9 +186,7 @@ test('menus open on Shift+F10 and run the shared commands', async () => {
   assert.equal(await page.evaluate(() => document.activeElement.id), 'Text9');
 
   await PasteInto(page, 'Text1', 'NA\n1\n2\n\n3');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('F10');
-  await page.keyboard.up('Shift');
+  await Chord(page, 'Shift+F10');
   // The access key of Leave Out Lines That Are Not Numbers.
   items = await page.$$eval('#menu [role=menuitem]', (all) => all.map((i) => i.textContent));
   assert.ok(items.some((i) => i.startsWith('Leave Out Lines That Are Not Numbers')));
@@ -204,11 +196,7 @@ test('menus open on Shift+F10 and run the shared commands', async () => {
 
   await PasteInto(page, 'Text2', kSleepB);
   await Compute(page);
-  await page.keyboard.down('Control');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('c');
-  await page.keyboard.up('Shift');
-  await page.keyboard.up('Control');
+  await Chord(page, 'Control+Shift+c');
   const report = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(report, /Mann-Whitney U/);
   await page.close();
@@ -220,11 +208,7 @@ test('the plot opens beside or over the form, says what it shows, copies, and cl
   await PasteInto(page, 'Text2', kSleepB);
   await Compute(page);
   await page.focus('#Text9');
-  await page.keyboard.down('Control');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('p');
-  await page.keyboard.up('Shift');
-  await page.keyboard.up('Control');
+  await Chord(page, 'Control+Shift+p');
   await page.waitForSelector('#plot-picture svg');
   const tree = await Tree(page);
   const dialog = Node(tree, 'dialog', 'Plot of samples A and B');
@@ -233,9 +217,7 @@ test('the plot opens beside or over the form, says what it shows, copies, and cl
   const box = await page.$eval('#plot', (p) => { const r = p.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
   assert.ok(box[0] >= 0 && box[1] >= 0 && box[2] <= 1280 && box[3] <= 800, `inside the page: ${box}`);
   // Ctrl+C copies the drawing as SVG and as a picture.
-  await page.keyboard.down('Control');
-  await page.keyboard.press('c');
-  await page.keyboard.up('Control');
+  await Chord(page, 'Control+c');
   await page.waitForFunction(async () => (await navigator.clipboard.read()).some((i) => i.types.includes('image/png')));
   const types = await page.evaluate(async () => (await navigator.clipboard.read())[0].types);
   assert.deepEqual([...types].sort(), ['image/png', 'image/svg+xml']);

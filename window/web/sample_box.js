@@ -13,6 +13,20 @@ const kMargin = 150;
 // in proportion.
 const kTallest = 8000000;
 
+// Where two texts differ: the lengths of what they share at the start and,
+// after that, at the end.
+function Difference(old, now) {
+  let head = 0;
+  const most = Math.min(old.length, now.length);
+  while (head < most && old.charCodeAt(head) === now.charCodeAt(head)) head++;
+  let tail = 0;
+  while (tail < most - head &&
+         old.charCodeAt(old.length - 1 - tail) === now.charCodeAt(now.length - 1 - tail)) {
+    tail++;
+  }
+  return {head, tail};
+}
+
 class SampleBoxView {
   // `scroller` is the box's place in the form; `hooks` has ranOutOfMemory
   // (lines), contextMenu(x, y) and busy(on).
@@ -128,14 +142,7 @@ class SampleBoxView {
     const text = box.slice(from, to);
     const old = this.area.value;
     if (old !== text) {
-      let head = 0;
-      const most = Math.min(old.length, text.length);
-      while (head < most && old.charCodeAt(head) === text.charCodeAt(head)) head++;
-      let tail = 0;
-      while (tail < most - head &&
-             old.charCodeAt(old.length - 1 - tail) === text.charCodeAt(text.length - 1 - tail)) {
-        tail++;
-      }
+      const {head, tail} = Difference(old, text);
       this.area.setRangeText(text.slice(head, text.length - tail), head, old.length - tail);
     }
     this.showSelection();
@@ -388,14 +395,7 @@ class SampleBoxView {
     const old = box.slice(this.windowStart, box.lineEnd(this.last - 1));
     const now = this.area.value;
     if (old === now) return;
-    let head = 0;
-    const most = Math.min(old.length, now.length);
-    while (head < most && old.charCodeAt(head) === now.charCodeAt(head)) head++;
-    let tail = 0;
-    while (tail < most - head &&
-           old.charCodeAt(old.length - 1 - tail) === now.charCodeAt(now.length - 1 - tail)) {
-      tail++;
-    }
+    const {head, tail} = Difference(old, now);
     const caret = this.area.selectionEnd;
     this.linesBefore = box.lineCount();
     box.replace(this.windowStart + head, this.windowStart + old.length - tail,
