@@ -173,6 +173,30 @@ test('Escape stops a long COMPUTE and the results before stay', async () => {
   await page.close();
 });
 
+test('where the worker runs out of memory, the verdict box says so and the page goes on', async () => {
+  const page = await Open(browser, server.address);
+  await PasteInto(page, 'Text1', kSleepA);
+  await PasteInto(page, 'Text2', kSleepB);
+  await Compute(page);
+  // As a typed array of the lists fails to be made in the worker.
+  for (const worker of page.workers()) {
+    await worker.evaluate(() => {
+      calculator.compute = () => { throw new RangeError('Array buffer allocation failed'); };
+    });
+  }
+  await Compute(page);
+  const tree = await Tree(page);
+  assert.equal(Node(tree, 'textbox', 'Significance').value,
+               'Not enough memory to compute with 20 values. The sample boxes hold what they ' +
+               'held before. A browser gives a page at most 4 GB; the desktop program can take more.');
+  assert.equal(Node(tree, 'textbox', 'Mann-Whitney U').value, '');
+  assert.equal(await page.$$eval('#List1 [role=option]', (all) => all.length), 0);
+  // A new worker takes the next COMPUTE.
+  await Compute(page);
+  assert.equal(await page.$eval('#Text9', (e) => e.value), ' 25.5');
+  await page.close();
+});
+
 test('menus open on Shift+F10 and run the shared commands', async () => {
   const page = await Open(browser, server.address);
   await page.focus('#Text9');

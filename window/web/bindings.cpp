@@ -17,6 +17,7 @@
 #include "window/calculator.h"
 #include "window/colour.h"
 #include "window/display.h"
+#include "window/failures.h"
 #include "window/form_description.h"
 #include "window/plot.h"
 #include "window/presentation.h"
@@ -229,6 +230,13 @@ val Commands() {
   return all;
 }
 
+// What the verdict box says where the browser could not give a COMPUTE of
+// `values` values the memory it needed outside the calculator's reach (its
+// texts, or the lists handed to the page).
+std::string ComputeOutOfMemory(double values) {
+  return form::ComputeOutOfMemoryText(static_cast<long long>(values)) + " " + kOutOfMemoryNote;
+}
+
 std::string Computing(double values, double seconds) {
   return form::ComputingText(static_cast<long long>(values), seconds);
 }
@@ -430,6 +438,7 @@ EMSCRIPTEN_BINDINGS(mwu_calc) {
   function("listMenu", &mwu::web::ListMenu);
   function("commands", &mwu::web::Commands);
   function("computingText", &mwu::web::Computing);
+  function("computeOutOfMemoryText", &mwu::web::ComputeOutOfMemory);
   function("cancelledText", &mwu::web::Cancelled);
   class_<SampleBox>("SampleBox")
       .constructor<val>()

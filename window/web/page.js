@@ -319,12 +319,25 @@ async function Main() {
   let spare = new Computer(wasm, workerSource);
   let ticker = null;
   const stopTicker = () => { clearInterval(ticker); ticker = null; busy(false); };
+  // Where memory ran out outside the calculator: the message in the verdict
+  // box and no results, as where it ran out inside it.
+  const outOfMemory = (values) => {
+    const text = m.computeOutOfMemoryText(values);
+    const controls = m.opening();
+    controls[index('Text10')].text = text;
+    const none = {count: 0, chars: new Uint8Array(0), ends: new Uint32Array(0)};
+    results.call('release').catch(() => {});
+    show({controls, announcement: text, hasResults: false, lists: [none, none, none]});
+  };
   const compute = async () => {
     if (running) return;
-    const a = samples.A.box.utf8();
-    const b = samples.B.box.utf8();
     const values = samples.A.box.valueCount() + samples.B.box.valueCount();
-    if (a === null || b === null) return;
+    const a = samples.A.box.utf8();
+    const b = a === null ? null : samples.B.box.utf8();
+    if (a === null || b === null) {
+      outOfMemory(values);
+      return;
+    }
     const computer = spare;
     spare = null;
     const started = performance.now();
@@ -338,7 +351,16 @@ async function Main() {
     try {
       shown = await computer.call('compute', [a, b, values], [a.buffer, b.buffer]);
     } catch (error) {
-      return; // stopped
+      if (!running || running.computer !== computer) return; // stopped
+      // The worker failed (its memory ran out where no C++ could catch it):
+      // it is ended, and a new one waits.
+      computer.end();
+      spare = new Computer(wasm, workerSource);
+      stopTicker();
+      running = null;
+      progress.textContent = '';
+      outOfMemory(values);
+      return;
     }
     stopTicker();
     running = null;
