@@ -319,11 +319,17 @@ class SampleBox final : public SampleControl::Host {
 // and the lists' rows with their facts, which the page asks after row by row.
 class WebCalculator {
  public:
-  // `a` and `b`: the boxes' texts, UTF-8.
-  val compute(const std::string& a, const std::string& b, double values) {
+  // `a` and `b`: the boxes' texts, UTF-8, where the worker put them in the
+  // module's memory (at their addresses, of their lengths).
+  val compute(double a, double aLength, double b, double bLength, double values) {
     rows_ = {};
     facts_ = {};
-    return shown(calculator_.computeUtf8(a, b, static_cast<long long>(values)));
+    const auto text = [](double at, double length) {
+      return std::string_view(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(at)),
+                              static_cast<std::size_t>(length));
+    };
+    return shown(calculator_.computeUtf8(text(a, aLength), text(b, bLength),
+                                         static_cast<long long>(values)));
   }
   // Lets go of the results, to take the next COMPUTE with the memory they
   // held.

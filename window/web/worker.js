@@ -5,7 +5,28 @@
 // is another, and keeps them.
 
 /* global MwuCalc */
+let module = null;
 let calculator = null;
+
+// COMPUTE on two texts (UTF-8 bytes), copied into the module's memory in
+// one step each.
+function Compute(a, b, values) {
+  const at = (bytes) => {
+    const address = module._malloc(Math.max(bytes.length, 1));
+    if (!address) throw new RangeError('out of memory');
+    module.HEAPU8.set(bytes, address);
+    return address;
+  };
+  const aAt = at(a);
+  let bAt = 0;
+  try {
+    bAt = at(b);
+    return calculator.compute(aAt, a.length, bAt, b.length, values);
+  } finally {
+    module._free(aAt);
+    if (bAt) module._free(bAt);
+  }
+}
 
 self.onmessage = (event) => {
   const message = event.data;
@@ -15,14 +36,15 @@ self.onmessage = (event) => {
         WebAssembly.instantiate(message.wasm, imports).then((instance) => done(instance));
         return {};
       },
-    }).then((module) => {
+    }).then((loaded) => {
+      module = loaded;
       calculator = new module.Calculator();
       // A small COMPUTE first, so that the browser compiles the engine's
       // busy code at its best before the user's COMPUTE runs.
       const lines = [];
       for (let i = 0; i < 10000; i++) lines.push(String((i * 7919) % 10007));
       const sample = new TextEncoder().encode(lines.join('\n'));
-      calculator.compute(sample, sample, 20000);
+      Compute(sample, sample, 20000);
       calculator.release();
       self.postMessage({type: 'ready'});
     });
@@ -30,7 +52,7 @@ self.onmessage = (event) => {
   }
   const {id, method, args} = message;
   try {
-    const value = calculator[method](...args);
+    const value = method === 'compute' ? Compute(...args) : calculator[method](...args);
     const transfer = [];
     if (value && value.lists) {
       for (const list of value.lists) transfer.push(list.chars.buffer, list.ends.buffer);
