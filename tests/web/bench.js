@@ -70,7 +70,7 @@ async function Main() {
     await page.focus('#List1');
     await page.keyboard.press('End');
   });
-  await time('select and copy its 2,000,000 rows', async () => {
+  await time('select and copy its 2,000,000 rows, read back', async () => {
     await Chord(page, 'Control+a');
     await Chord(page, 'Control+c');
     await page.waitForFunction(async () => (await navigator.clipboard.readText()).length > 1000000,
