@@ -98,6 +98,27 @@ for (const [title, a, b] of [['the sleep data', kSleepA, kSleepB],
     }
     const said = await page.$eval('#announce', (e) => e.textContent);
     assert.match(said, /^U = \d/);
+    // Every control where the Qt window has it, at the page's scale; Tab
+    // visits them in the window's order.
+    const places = await page.evaluate(() => {
+      const form = document.getElementById('form').getBoundingClientRect();
+      const scale = form.width / (12075 / 15);
+      return Object.fromEntries([...document.querySelectorAll('#form > *')].map((e) => {
+        const r = e.getBoundingClientRect();
+        return [e.id, [r.left - form.left, r.top - form.top, r.width, r.height].map((v) => v / scale)];
+      }));
+    });
+    for (const [id, place] of Object.entries(qt.places)) {
+      place.forEach((v, k) => assert.ok(Math.abs(places[id][k] - v) <= 1, `${id}: ${places[id]} vs ${place}`));
+    }
+    await page.focus('#Text1 textarea');
+    const visited = [];
+    for (let i = 0; i < 15; i++) {
+      visited.push(await page.evaluate(() => document.activeElement.closest('#form > *').id));
+      await page.keyboard.press('Tab');
+    }
+    assert.deepEqual(visited, ['Text1', 'List1', 'Command1', 'Command2', 'Text2', 'Text3', 'Text4',
+                               'List2', 'Text5', 'Text6', 'List3', 'Text7', 'Text8', 'Text9', 'Text10']);
     // Every row of a list, selected and copied, as lines.
     await page.focus('#List2');
     await Chord(page, 'Control+a');

@@ -1,8 +1,8 @@
 // The Qt window's view of one COMPUTE, for the browser test to compare the
 // page with: `window_dump A-FILE B-FILE` types the two files' texts into the
 // sample boxes, clicks COMPUTE, and prints as JSON what every result box
-// holds and says (its tooltip), and every list's rows with what a screen
-// reader adds to each.
+// holds and says (its tooltip), every list's rows with what a screen reader
+// adds to each, and where every control stands.
 
 #include <QApplication>
 #include <QFile>
@@ -40,9 +40,12 @@ int main(int argc, char** argv) {
   QTest::mouseClick(FindControl(&form, "Command1"), Qt::LeftButton);
   QJsonObject controls;
   QJsonObject lists;
+  QJsonObject places;
   for (const mwu::form::Control& c : mwu::form::kControls) {
     const QString name = QString::fromLatin1(c.name);
     QWidget* w = FindControl(&form, name);
+    const QRect r = w->geometry();
+    places[name] = QJsonArray{r.x(), r.y(), r.width(), r.height()};
     if (c.kind == mwu::form::Kind::ResultBox || c.kind == mwu::form::Kind::VerdictBox) {
       QString text;
       if (auto* line = qobject_cast<QLineEdit*>(w))
@@ -63,7 +66,8 @@ int main(int argc, char** argv) {
     }
   }
   const QByteArray json =
-      QJsonDocument(QJsonObject{{"controls", controls}, {"lists", lists}}).toJson();
+      QJsonDocument(QJsonObject{{"controls", controls}, {"lists", lists}, {"places", places}})
+          .toJson();
   std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
   return 0;
 }
