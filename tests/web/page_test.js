@@ -172,11 +172,37 @@ test('the sample boxes are editable text with their names and values, and the ou
   await page.close();
 });
 
-test('Escape stops a long COMPUTE and the results before stay', async () => {
+// The line the caret of sample box `id` is on, as its text, and whether the
+// caret is in view.
+function CaretLine(page, id) {
+  return page.evaluate((id) => {
+    const area = document.querySelector(`#${id} textarea`);
+    const box = document.getElementById(id).getBoundingClientRect();
+    const line = area.value.slice(0, area.selectionStart).split('\n').length - 1;
+    const y = area.getBoundingClientRect().top + line * parseFloat(area.style.lineHeight);
+    return {text: area.value.split('\n')[line], inView: y >= box.top - 1 && y < box.bottom};
+  }, id);
+}
+
+test('a column of 1,000,000 lines: keys move by lines and pages with the caret in view; Escape stops a long COMPUTE and the results before stay', async () => {
   const page = await Open(browser, server.address);
   await PasteInto(page, 'Text1', kSleepA);
   await PasteInto(page, 'Text2', kSleepB);
   await Compute(page);
+  await PasteInto(page, 'Text1', Array.from({length: 1000000}, (_, i) => String(i)).join('\n'));
+  await Chord(page, 'Control+Home');
+  for (let i = 0; i < 40; i++) await page.keyboard.press('ArrowDown');
+  assert.deepEqual(await CaretLine(page, 'Text1'), {text: '40', inView: true});
+  for (let i = 0; i < 30; i++) await page.keyboard.press('ArrowUp');
+  assert.deepEqual(await CaretLine(page, 'Text1'), {text: '10', inView: true});
+  await page.keyboard.press('PageDown');
+  const page1 = Number((await CaretLine(page, 'Text1')).text);
+  await page.keyboard.press('PageDown');
+  assert.deepEqual(await CaretLine(page, 'Text1'), {text: String(2 * page1 - 10), inView: true});
+  await Chord(page, 'Control+End');
+  await page.keyboard.press('ArrowUp');
+  assert.deepEqual(await CaretLine(page, 'Text1'), {text: '999998', inView: true});
+
   const column = Array.from({length: 1000000}, (_, i) => String((i * 7919) % 100003)).join('\n');
   await PasteInto(page, 'Text1', column);
   await PasteInto(page, 'Text2', column);

@@ -96,6 +96,9 @@ class SampleBoxView {
   // Brings the page up to date with the shared text: the window of lines
   // around `aroundLine` (or the view), the scroller's size, the selection.
   render(rewindow, aroundLine) {
+    // A move the browser made in the textarea (a key, a click) is taken
+    // first, before the window's text is replaced under it.
+    if (document.activeElement === this.area && !this.composing) this.takeSelection();
     const box = this.box;
     const lines = box.lineCount();
     const full = lines * this.lineHeight;
