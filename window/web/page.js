@@ -344,8 +344,16 @@ async function Main() {
     running = {computer, values};
     busy(true);
     progress.textContent = '';
+    // The line counts the seconds; a screen reader hears it once, when the
+    // COMPUTE has run for a second.
+    let told = false;
     ticker = setInterval(() => {
-      progress.textContent = m.computingText(values, (performance.now() - started) / 1000);
+      const seconds = (performance.now() - started) / 1000;
+      progress.textContent = m.computingText(values, seconds);
+      if (seconds >= 1 && !told) {
+        told = true;
+        announce(progress.textContent);
+      }
     }, 250);
     let shown;
     try {
