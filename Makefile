@@ -143,4 +143,5 @@ serve-web: web
 
 # The page in headless Chromium, checked against the Qt window.
 test-web: web build
+	@node $(WEB_BUILD)/window/compat_check.js
 	@node tests/web/page_test.js $(WEB_BUILD) $(BUILD)/tests/window/window_dump

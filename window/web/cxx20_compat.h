@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,8 +86,11 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
   errno = 0;
   const double read = std::strtod(text, &end);
   if (end == text) return {first, errc::invalid_argument};
-  if (errno == ERANGE && (read > 1 || read < -1))
+  // Beyond the range of double, either way: out of range, the value left
+  // as it was (a subnormal result is in range, though strtod says ERANGE).
+  if (errno == ERANGE && (read == 0 || read == HUGE_VAL || read == -HUGE_VAL)) {
     return {first + (end - text), errc::result_out_of_range};
+  }
   value = read;
   return {first + (end - text), errc{}};
 }

@@ -16,3 +16,9 @@ set(web_files index.html page.css page.js sample_box.js result_list.js worker.js
 foreach(file IN LISTS web_files)
   configure_file(web/${file} ${CMAKE_BINARY_DIR}/site/${file} COPYONLY)
 endforeach()
+
+# The stand-ins for what the C++ library lacks, checked against the native
+# library's answers; `make test-web` runs it with node.
+add_executable(compat_check ${PROJECT_SOURCE_DIR}/tests/web/compat_check.cpp)
+target_link_libraries(compat_check PRIVATE mwu_warnings)
+target_link_options(compat_check PRIVATE -fwasm-exceptions -sENVIRONMENT=node -sSINGLE_FILE=1)
