@@ -91,6 +91,8 @@ for (const [title, a, b] of [['the sleep data', kSleepA, kSleepB],
       assert.equal(box.description, spoken(shown.tip), `${id}'s description`);
     }
     for (const [id, list] of Object.entries(qt.lists)) {
+      assert.equal(await page.$eval(`#${id}`, (e) => e.title), list.tip, `${id}'s tooltip`);
+      assert.equal(Node(tree, 'listbox', names[id]).description, spoken(list.tip), `${id}'s description`);
       const heard = await ListRows(page, id, names[id]);
       assert.equal(heard.count, list.rows.length, `${id}'s row count`);
       assert.deepEqual(heard.rows.map((r) => spoken(r.text)), list.rows.map(spoken), `${id}'s rows`);
