@@ -204,6 +204,21 @@ test('a column of 1,000,000 lines: keys move by lines and pages with the caret i
   await Chord(page, 'Control+End');
   await page.keyboard.press('ArrowUp');
   assert.deepEqual(await CaretLine(page, 'Text1'), {text: '999998', inView: true});
+  // Shift+click half a million lines below the cursor, then Shift+Down: the
+  // selection runs from the cursor's line, far beyond the lines in the page.
+  await Chord(page, 'Control+Home');
+  await page.$eval('#Text1', (e) => { e.scrollTop = e.scrollHeight / 2; });
+  await page.waitForFunction(() => Number(document.querySelector('#Text1 textarea').value.split('\n')[0]) > 400000);
+  const [x, y] = await page.$eval('#Text1', (e) => [e.getBoundingClientRect().left + 60, e.getBoundingClientRect().top + 40]);
+  await page.keyboard.down('Shift');
+  await page.mouse.click(x, y);
+  await page.keyboard.up('Shift');
+  await Chord(page, 'Shift+ArrowDown');
+  await Chord(page, 'Control+c');
+  const selected = (await page.evaluate(() => navigator.clipboard.readText())).split('\n');
+  assert.equal(selected[0], '0');
+  assert.ok(selected.length > 400000, `${selected.length} lines selected`);
+  assert.equal(selected[selected.length - 2], String(selected.length - 2));
 
   const column = Array.from({length: 1000000}, (_, i) => String((i * 7919) % 100003)).join('\n');
   await PasteInto(page, 'Text1', column);

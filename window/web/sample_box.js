@@ -52,6 +52,7 @@ class SampleBoxView {
     this.last = 0; // past its last line
     this.shownSelection = [0, 0];
     this.composing = false;
+    this.edgeAnchor = null; // where the window's edge stands for the anchor
     const view = this;
     this.box = new module.SampleBox({
       measure: (text) => view.canvas.measureText(text).width,
@@ -167,6 +168,9 @@ class SampleBoxView {
     const clamp = (p) => Math.max(0, Math.min(length, p - this.windowStart));
     const anchor = clamp(this.box.anchor());
     const cursor = clamp(this.box.cursor());
+    // Where the anchor lies beyond the window, the edge that stands for it.
+    const outside = this.box.anchor() - this.windowStart;
+    this.edgeAnchor = outside < 0 || outside > length ? anchor : null;
     const start = Math.min(anchor, cursor);
     const end = Math.max(anchor, cursor);
     this.shownSelection = [start, end];
@@ -184,6 +188,14 @@ class SampleBoxView {
     this.shownSelection = [a.selectionStart, a.selectionEnd];
     const start = this.windowStart + a.selectionStart;
     const end = this.windowStart + a.selectionEnd;
+    // A selection extended (Shift with a key or a click) from an anchor
+    // beyond the lines in the page keeps that anchor: the browser held it at
+    // the window's edge.
+    const nativeAnchor = a.selectionDirection === 'backward' ? a.selectionEnd : a.selectionStart;
+    if (this.edgeAnchor !== null && start !== end && nativeAnchor === this.edgeAnchor) {
+      this.box.select(this.box.anchor(), a.selectionDirection === 'backward' ? start : end);
+      return;
+    }
     if (a.selectionDirection === 'backward') this.box.select(end, start);
     else this.box.select(start, end);
   }
