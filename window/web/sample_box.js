@@ -53,6 +53,7 @@ class SampleBoxView {
     this.shownSelection = [0, 0];
     this.composing = false;
     this.edgeAnchor = null; // where the window's edge stands for the anchor
+    this.dragging = false; // a mouse button held down in the textarea
     const view = this;
     this.box = new module.SampleBox({
       measure: (text) => view.canvas.measureText(text).width,
@@ -110,7 +111,9 @@ class SampleBoxView {
     const top = Math.floor(this.topLine());
     const centre = aroundLine !== undefined ? aroundLine : top;
     const inView = top >= this.first && top + this.visibleLines() <= this.last;
-    if (rewindow || !inView || this.last > lines) {
+    // While a mouse drags a selection in the textarea, its text stays (the
+    // browser's selection would end with it); the window moves after.
+    if (rewindow || this.last > lines || (!inView && !this.dragging)) {
       const first = Math.max(0, Math.min(centre, lines) - kMargin);
       const last = Math.min(lines, Math.max(0, centre) + this.visibleLines() + kMargin);
       this.setWindow(first, last);
@@ -356,6 +359,12 @@ class SampleBoxView {
     });
     document.addEventListener('selectionchange', () => {
       if (document.activeElement === a && !this.composing) this.takeSelection();
+    });
+    a.addEventListener('mousedown', (e) => { this.dragging = e.button === 0; });
+    document.addEventListener('mouseup', () => {
+      if (!this.dragging) return;
+      this.dragging = false;
+      this.render(false);
     });
     a.addEventListener('focus', () => this.scroller.classList.add('focused'));
     a.addEventListener('blur', () => this.scroller.classList.remove('focused'));
