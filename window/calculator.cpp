@@ -100,18 +100,26 @@ Presentation Calculator::computeWith(Run run, long long values) {
     verdict_ = p.controls[kVerdict].text;
     return keep(std::move(p));
   } catch (const std::bad_alloc&) {
-    std::string message = ComputeOutOfMemoryText(values);
-    if (!outOfMemoryNote_.empty()) message.append(" ").append(outOfMemoryNote_);
-    Presentation p = EmptyPresentation();
-    p.controls[kVerdict].text = message;
-    p.announcement = std::move(message);
-    return keep(std::move(p));
+    return computeRanOutOfMemory(values);
   }
 }
 
-Presentation Calculator::editFailed(char sample, long long pastedLines) {
-  std::string message = EditOutOfMemoryText(sample, pastedLines);
+std::string Calculator::withNote(std::string message) const {
   if (!outOfMemoryNote_.empty()) message.append(" ").append(outOfMemoryNote_);
+  return message;
+}
+
+Presentation Calculator::computeRanOutOfMemory(long long values) {
+  std::string message = withNote(ComputeOutOfMemoryText(values));
+  verdict_.clear();
+  Presentation p = EmptyPresentation();
+  p.controls[kVerdict].text = message;
+  p.announcement = std::move(message);
+  return keep(std::move(p));
+}
+
+Presentation Calculator::editFailed(char sample, long long pastedLines) {
+  std::string message = withNote(EditOutOfMemoryText(sample, pastedLines));
   // Nothing changed: what was shown stays, the message above the verdict.
   Presentation p = shown_;
   p.keepRows = true;

@@ -83,6 +83,11 @@ class Calculator {
   // The same with texts already in UTF-8 (a front-end whose boxes hand them
   // on so, as the browser's to its worker).
   Presentation computeUtf8(std::string_view sampleA, std::string_view sampleB, long long values);
+  // COMPUTE with `values` values could not get the memory it needed on the
+  // front-end's own way to the calculator (the texts it hands on, the rows
+  // it takes back): the message in the verdict box and no results, as where
+  // memory ran out inside.
+  Presentation computeRanOutOfMemory(long long values);
   // A paste (`pastedLines` lines; below 0 when not known) or another edit
   // (0) of sample box `sample` ('A' or 'B') ran out of memory and changed
   // nothing: the message above the verdict, every result and row kept.
@@ -111,6 +116,8 @@ class Calculator {
  private:
   // Keeps what `p` shows, but for its rows, which go to the lists.
   Presentation keep(Presentation p);
+  // `message`, with what the platform adds to it.
+  [[nodiscard]] std::string withNote(std::string message) const;
   // COMPUTE with the test that `run` carries out.
   template <typename Run>
   Presentation computeWith(Run run, long long values);

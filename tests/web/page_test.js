@@ -44,6 +44,16 @@ function QtWindow(a, b) {
   return JSON.parse(json);
 }
 
+// A page opened at `address` with `a` and `b` pasted into the sample boxes
+// and COMPUTE clicked.
+async function Computed(address, a = kSleepA, b = kSleepB) {
+  const page = await Open(browser, address);
+  await PasteInto(page, 'Text1', a);
+  await PasteInto(page, 'Text2', b);
+  await Compute(page);
+  return page;
+}
+
 // Every row of the list called `name` as a screen reader hears it, read a
 // page at a time from the top: its text and what is said of it.
 async function ListRows(page, id, name) {
@@ -71,10 +81,7 @@ for (const [title, a, b] of [['the sleep data', kSleepA, kSleepB],
                              ['ties and lines not read as typed', kMixedA, kMixedB]]) {
   test(`${title}: every result box, list and tooltip as in the Qt window`, async () => {
     const qt = QtWindow(a, b);
-    const page = await Open(browser, server.address);
-    await PasteInto(page, 'Text1', a);
-    await PasteInto(page, 'Text2', b);
-    await Compute(page);
+    const page = await Computed(server.address, a, b);
     const names = Object.fromEntries(await page.evaluate(() => [...document.querySelectorAll(
       'input.result, textarea.verdict, .list')].map((e) => [e.id, e.getAttribute('aria-label') ||
                                                             e.querySelector('textarea')?.getAttribute('aria-label')])));
@@ -187,10 +194,7 @@ function CaretLine(page, id) {
 }
 
 test('a column of 1,000,000 lines: keys move by lines and pages with the caret in view; Escape stops a long COMPUTE and the results before stay', async () => {
-  const page = await Open(browser, server.address);
-  await PasteInto(page, 'Text1', kSleepA);
-  await PasteInto(page, 'Text2', kSleepB);
-  await Compute(page);
+  const page = await Computed(server.address);
   await PasteInto(page, 'Text1', Array.from({length: 1000000}, (_, i) => String(i)).join('\n'));
   await Chord(page, 'Control+Home');
   for (let i = 0; i < 40; i++) await page.keyboard.press('ArrowDown');
@@ -238,10 +242,7 @@ test('a column of 1,000,000 lines: keys move by lines and pages with the caret i
 });
 
 test('where the worker runs out of memory, the verdict box says so and the page goes on', async () => {
-  const page = await Open(browser, server.address);
-  await PasteInto(page, 'Text1', kSleepA);
-  await PasteInto(page, 'Text2', kSleepB);
-  await Compute(page);
+  const page = await Computed(server.address);
   // As a typed array of the lists fails to be made in the worker.
   for (const worker of page.workers()) {
     await worker.evaluate(() => {
@@ -291,10 +292,7 @@ test('menus open on Shift+F10 and run the shared commands', async () => {
 });
 
 test('the plot opens beside or over the form, says what it shows, copies, and closes; EXIT', async () => {
-  const page = await Open(browser, server.address);
-  await PasteInto(page, 'Text1', kSleepA);
-  await PasteInto(page, 'Text2', kSleepB);
-  await Compute(page);
+  const page = await Computed(server.address);
   await page.focus('#Text9');
   await Chord(page, 'Control+Shift+p');
   await page.waitForSelector('#plot-picture svg');
@@ -321,10 +319,7 @@ test('the plot opens beside or over the form, says what it shows, copies, and cl
 });
 
 test('the self-contained page computes from disk', async () => {
-  const page = await Open(browser, `file://${path.resolve(webBuild, 'mwu-calc.html')}`);
-  await PasteInto(page, 'Text1', kSleepA);
-  await PasteInto(page, 'Text2', kSleepB);
-  await Compute(page);
+  const page = await Computed(`file://${path.resolve(webBuild, 'mwu-calc.html')}`);
   assert.equal(await page.$eval('#Text9', (e) => e.value), ' 25.5');
   await page.close();
 });

@@ -17,7 +17,6 @@
 #include "window/calculator.h"
 #include "window/colour.h"
 #include "window/display.h"
-#include "window/failures.h"
 #include "window/form_description.h"
 #include "window/plot.h"
 #include "window/presentation.h"
@@ -69,6 +68,18 @@ std::string Css(form::Colour c) {
 template <typename T>
 val Copied(const T* data, std::size_t count) {
   return val(emscripten::typed_memory_view(count, data)).call<val>("slice");
+}
+
+// What each control shows: its text and its note.
+val ControlsOf(const std::array<form::ControlShow, form::kControlCount>& shown) {
+  val controls = Array();
+  for (const form::ControlShow& c : shown) {
+    val control = val::object();
+    control.set("text", c.text);
+    control.set("note", c.note);
+    controls.call<void>("push", control);
+  }
+  return controls;
 }
 
 template <typename Entry>
@@ -139,16 +150,7 @@ val Form() {
 }
 
 // What the window shows as it opens, control by control.
-val Opening() {
-  val controls = Array();
-  for (const form::ControlShow& c : form::Calculator().opening().controls) {
-    val control = val::object();
-    control.set("text", c.text);
-    control.set("note", c.note);
-    controls.call<void>("push", control);
-  }
-  return controls;
-}
+val Opening() { return ControlsOf(form::Calculator().opening().controls); }
 
 // A list row's text as it is shown where it does not fit: `fits(text)` says
 // whether a text fits.
@@ -230,13 +232,6 @@ val Commands() {
   return all;
 }
 
-// What the verdict box says where the browser could not give a COMPUTE of
-// `values` values the memory it needed outside the calculator's reach (its
-// texts, or the lists handed to the page).
-std::string ComputeOutOfMemory(double values) {
-  return form::ComputeOutOfMemoryText(static_cast<long long>(values)) + " " + kOutOfMemoryNote;
-}
-
 std::string Computing(double values, double seconds) {
   return form::ComputingText(static_cast<long long>(values), seconds);
 }
@@ -246,9 +241,10 @@ std::string Cancelled(double values, bool hadResults) {
 }
 
 // A sample box's text and its commands, for the page's box. The page's
-// `host` measures characters and hears of changes: measure(text),
-// edited(), cursorMoved(), scrolled(), ranOutOfMemory(lines), busy(on),
-// copy(text), pasteFromClipboard().
+// `host` measures characters and does the browser's part: measure(text),
+// ranOutOfMemory(lines), busy(on), copy(text), pasteFromClipboard(). The
+// page brings itself up to date after each call it makes, so the control's
+// news of scrolls, edits and moves is not passed on.
 class SampleBox final : public SampleControl::Host {
  public:
   using Pos = SampleControl::Pos;
@@ -258,8 +254,8 @@ class SampleBox final : public SampleControl::Host {
     return host_.call<double>("measure", std::u16string(characters));
   }
   void scrolled() override {}
-  void edited() override { host_.call<void>("edited"); }
-  void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override { host_.call<void>("cursorMoved"); }
+  void edited() override {}
+  void cursorMoved(Pos /*cursor*/, Pos /*anchor*/) override {}
   void ranOutOfMemory(long long pastedLines) override {
     host_.call<void>("ranOutOfMemory", static_cast<double>(pastedLines));
   }
@@ -296,7 +292,6 @@ class SampleBox final : public SampleControl::Host {
     return std::u16string(control_.text().textOf({from, to}));
   }
   [[nodiscard]] std::u16string selectedText() const { return control_.text().selectedText(); }
-  [[nodiscard]] bool canUndo() const { return control_.text().canUndo(); }
   [[nodiscard]] double widestLine() const { return control_.widestLine(); }
   [[nodiscard]] val menu() const { return MenuOf(control_.menu()); }
   // The text as COMPUTE takes it, UTF-8, in a block the page owns; null
@@ -338,12 +333,17 @@ class WebCalculator {
     facts_ = {};
     calculator_ = form::Calculator(kOutOfMemoryNote);
   }
+  // The page or this worker could not get the memory for COMPUTE with
+  // `values` values outside the calculator (the texts, the lists for the
+  // page): the calculator's message, no results.
+  val computeFailed(double values) {
+    return shown(calculator_.computeRanOutOfMemory(static_cast<long long>(values)));
+  }
   val editFailed(const std::string& sample, double pastedLines) {
     return shown(calculator_.editFailed(sample.empty() ? 'A' : sample[0],
                                         static_cast<long long>(pastedLines)));
   }
   [[nodiscard]] val results() const { return clip(calculator_.results()); }
-  [[nodiscard]] bool hasResults() const { return calculator_.hasResults(); }
 
   // What screen readers add to rows `first` on of `list`, `count` of them.
   [[nodiscard]] val rowNotes(int list, double first, double count) const {
@@ -393,18 +393,10 @@ class WebCalculator {
   }
 
   val shown(form::Presentation p) {
-    val controls = Array();
-    for (const form::ControlShow& c : p.controls) {
-      val control = val::object();
-      control.set("text", c.text);
-      control.set("note", c.note);
-      controls.call<void>("push", control);
-    }
     val out = val::object();
-    out.set("controls", controls);
+    out.set("controls", ControlsOf(p.controls));
     out.set("announcement", p.announcement);
     out.set("hasResults", calculator_.hasResults());
-    out.set("keepRows", p.keepRows);
     if (!p.keepRows) {
       rows_ = std::move(p.rows);
       facts_ = std::move(p.facts);
@@ -444,7 +436,6 @@ EMSCRIPTEN_BINDINGS(mwu_calc) {
   function("listMenu", &mwu::web::ListMenu);
   function("commands", &mwu::web::Commands);
   function("computingText", &mwu::web::Computing);
-  function("computeOutOfMemoryText", &mwu::web::ComputeOutOfMemory);
   function("cancelledText", &mwu::web::Cancelled);
   class_<SampleBox>("SampleBox")
       .constructor<val>()
@@ -465,7 +456,6 @@ EMSCRIPTEN_BINDINGS(mwu_calc) {
       .function("lineEnd", &SampleBox::lineEnd)
       .function("slice", &SampleBox::slice)
       .function("selectedText", &SampleBox::selectedText)
-      .function("canUndo", &SampleBox::canUndo)
       .function("widestLine", &SampleBox::widestLine)
       .function("menu", &SampleBox::menu)
       .function("utf8", &SampleBox::utf8);
@@ -473,9 +463,9 @@ EMSCRIPTEN_BINDINGS(mwu_calc) {
       .constructor<>()
       .function("compute", &WebCalculator::compute)
       .function("release", &WebCalculator::release)
+      .function("computeFailed", &WebCalculator::computeFailed)
       .function("editFailed", &WebCalculator::editFailed)
       .function("results", &WebCalculator::results)
-      .function("hasResults", &WebCalculator::hasResults)
       .function("rowNotes", &WebCalculator::rowNotes)
       .function("rowTip", &WebCalculator::rowTip)
       .function("copyRows", &WebCalculator::copyRows)

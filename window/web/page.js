@@ -279,7 +279,7 @@ async function Main() {
       el.style.height = `${(c.height / 15) * s}px`;
       el.style.font = fontOf(c, s);
     });
-    for (const box of Object.values(samples)) box.setFont(fontOf(form.controls[box.index], s), s);
+    for (const box of Object.values(samples)) box.setFont(fontOf(form.controls[box.index], s));
     for (const list of lists) list.setFont(fontOf(form.controls[list.index], s));
     tips();
   };
@@ -319,16 +319,9 @@ async function Main() {
   let spare = new Computer(wasm, workerSource);
   let ticker = null;
   const stopTicker = () => { clearInterval(ticker); ticker = null; busy(false); };
-  // Where memory ran out outside the calculator: the message in the verdict
-  // box and no results, as where it ran out inside it.
-  const outOfMemory = (values) => {
-    const text = m.computeOutOfMemoryText(values);
-    const controls = m.opening();
-    controls[index('Text10')].text = text;
-    const none = {count: 0, chars: new Uint8Array(0), ends: new Uint32Array(0)};
-    results.call('release').catch(() => {});
-    show({controls, announcement: text, hasResults: false, lists: [none, none, none]});
-  };
+  // Where memory ran out outside the calculator, its worker says so as
+  // where it ran out inside: the message, no results.
+  const outOfMemory = (values) => results.call('computeFailed', [values]).then(show);
   const compute = async () => {
     if (running) return;
     const values = samples.A.box.valueCount() + samples.B.box.valueCount();
@@ -547,7 +540,6 @@ async function Main() {
 
   addEventListener('resize', layout);
   layout();
-  show({controls: m.opening(), announcement: '', hasResults: false});
   samples.A.area.focus();
   document.body.dataset.ready = 'true';
 }

@@ -5,7 +5,7 @@
 // each; what is said of a row (a value not read as typed) is asked of the
 // worker for the rows in view.
 
-const kTallestList = 8000000;
+/* global TallScroll */
 
 class ResultListView {
   // `hooks`: notes(first, count) and tip(row, cut) as promises, copy(ranges),
@@ -23,6 +23,7 @@ class ResultListView {
     this.spacer.className = 'spacer';
     this.rowsBox = document.createElement('div');
     element.append(this.spacer, this.rowsBox);
+    this.scroll = new TallScroll(element, this.spacer);
     this.id = element.id;
     this.decoder = new TextDecoder();
     this.canvas = document.createElement('canvas').getContext('2d');
@@ -60,23 +61,12 @@ class ResultListView {
 
   isSelected(i) { return this.selected.some(([a, b]) => i >= Math.min(a, b) && i <= Math.max(a, b)); }
 
-  topRow() {
-    const full = this.count * this.rowHeight;
-    const view = this.el.clientHeight;
-    if (full <= kTallestList) return this.el.scrollTop / this.rowHeight;
-    return (this.el.scrollTop * ((full - view) / (kTallestList - view))) / this.rowHeight;
-  }
-
-  visibleRows() { return Math.max(1, Math.floor(this.el.clientHeight / this.rowHeight)); }
-
   // The rows in view, each kept as the same element while it stays in view
   // (a screen reader follows the active row's element).
   render() {
-    const full = this.count * this.rowHeight;
-    this.spacer.style.height = `${Math.min(full, kTallestList)}px`;
-    const top = this.topRow();
-    const first = Math.max(0, Math.floor(top));
-    const last = Math.min(this.count, first + this.visibleRows() + 2);
+    this.scroll.size(this.count, this.rowHeight);
+    const first = Math.max(0, Math.floor(this.scroll.top()));
+    const last = Math.min(this.count, first + this.scroll.visible() + 2);
     const width = this.el.clientWidth;
     const kept = new Map();
     for (const div of [...this.rowsBox.children]) {
@@ -92,9 +82,7 @@ class ResultListView {
         this.rowsBox.insertBefore(div, before);
       }
       before = div;
-      const y = full <= kTallestList ? i * this.rowHeight
-                                     : this.el.scrollTop + (i - top) * this.rowHeight;
-      div.style.top = `${y}px`;
+      div.style.top = `${this.scroll.y(i)}px`;
       const selected = this.isSelected(i);
       if (div.getAttribute('aria-selected') !== String(selected)) {
         div.setAttribute('aria-selected', String(selected));
@@ -170,22 +158,9 @@ class ResultListView {
       this.selected = [[row, row]];
     }
     this.active = row;
-    this.scrollToRow(row);
+    this.scroll.reveal(row);
     this.render();
     this.el.setAttribute('aria-activedescendant', `${this.id}-row-${row}`);
-  }
-
-  scrollToRow(row) {
-    const top = this.topRow();
-    const view = this.visibleRows();
-    let want = null;
-    if (row < top) want = row;
-    else if (row >= top + view) want = row - view + 1;
-    if (want === null) return;
-    const full = this.count * this.rowHeight;
-    const h = this.el.clientHeight;
-    this.el.scrollTop = full <= kTallestList ? want * this.rowHeight
-                                             : (want * this.rowHeight) / ((full - h) / (kTallestList - h));
   }
 
   selectAll() {
@@ -202,7 +177,7 @@ class ResultListView {
     this.el.addEventListener('scroll', () => this.render());
     this.el.addEventListener('keydown', (e) => {
       const ctrl = e.ctrlKey || e.metaKey;
-      const page = this.visibleRows();
+      const page = this.scroll.visible();
       const at = this.active < 0 ? -1 : this.active;
       const moves = {
         ArrowDown: at + 1, ArrowUp: Math.max(0, at - 1), PageDown: at + page,

@@ -7,11 +7,10 @@
 // back to it as the smallest change, so that a screen reader hears what
 // changed and no more.
 
+/* global TallScroll */
+
 // Lines kept in the page above and below those in view.
 const kMargin = 150;
-// The tallest a scroller is made; beyond it, its place stands for a line
-// in proportion.
-const kTallest = 8000000;
 
 // Where two texts differ: the lengths of what they share at the start and,
 // after that, at the end.
@@ -31,7 +30,6 @@ class SampleBoxView {
   // `scroller` is the box's place in the form; `hooks` has ranOutOfMemory
   // (lines), contextMenu(x, y) and busy(on).
   constructor(module, scroller, accessibleName, hooks) {
-    this.m = module;
     this.C = module.commands().sample;
     this.hooks = hooks;
     this.scroller = scroller;
@@ -47,6 +45,7 @@ class SampleBoxView {
     this.area.setAttribute('autocapitalize', 'off');
     scroller.append(this.spacer, this.area);
     scroller.tabIndex = -1;
+    this.scroll = new TallScroll(scroller, this.spacer);
     this.canvas = document.createElement('canvas').getContext('2d');
     this.first = 0; // the window's first line
     this.last = 0; // past its last line
@@ -57,8 +56,6 @@ class SampleBoxView {
     const view = this;
     this.box = new module.SampleBox({
       measure: (text) => view.canvas.measureText(text).width,
-      edited: () => {},
-      cursorMoved: () => {},
       ranOutOfMemory: (lines) => view.hooks.ranOutOfMemory(lines),
       busy: (on) => view.hooks.busy(on),
       copy: (text) => navigator.clipboard.writeText(text).catch(() => {}),
@@ -70,30 +67,15 @@ class SampleBoxView {
   }
 
   // The box's font, as the form gives it, at the page's scale.
-  setFont(font, scale) {
+  setFont(font) {
     this.scroller.style.font = font;
     this.canvas.font = font;
     const size = parseFloat(getComputedStyle(this.scroller).fontSize);
     this.lineHeight = Math.ceil(size * 1.2);
     this.area.style.lineHeight = `${this.lineHeight}px`;
-    this.scale = scale;
     this.box.setFont(this.canvas.measureText(' ').width * 8);
     this.render(true);
   }
-
-  text() { return this.box; }
-
-  // Where the scroller's top stands, as a line with its fraction.
-  topLine() {
-    const lines = this.box.lineCount();
-    const full = lines * this.lineHeight;
-    const view = this.scroller.clientHeight;
-    if (full <= kTallest) return this.scroller.scrollTop / this.lineHeight;
-    const ratio = (full - view) / (kTallest - view);
-    return (this.scroller.scrollTop * ratio) / this.lineHeight;
-  }
-
-  visibleLines() { return Math.max(1, Math.floor(this.scroller.clientHeight / this.lineHeight)); }
 
   // Brings the page up to date with the shared text: the window of lines
   // around `aroundLine` (or the view), the scroller's size, the selection.
@@ -103,19 +85,18 @@ class SampleBoxView {
     if (document.activeElement === this.area && !this.composing) this.takeSelection();
     const box = this.box;
     const lines = box.lineCount();
-    const full = lines * this.lineHeight;
-    this.spacer.style.height = `${Math.min(full, kTallest)}px`;
+    this.scroll.size(lines, this.lineHeight);
     const width = Math.ceil(box.widestLine()) + 12;
     this.spacer.style.width = `${width}px`;
     this.area.style.width = `${Math.max(width, this.scroller.clientWidth)}px`;
-    const top = Math.floor(this.topLine());
+    const top = Math.floor(this.scroll.top());
     const centre = aroundLine !== undefined ? aroundLine : top;
-    const inView = top >= this.first && top + this.visibleLines() <= this.last;
+    const inView = top >= this.first && top + this.scroll.visible() <= this.last;
     // While a mouse drags a selection in the textarea, its text stays (the
     // browser's selection would end with it); the window moves after.
     if (rewindow || this.last > lines || (!inView && !this.dragging)) {
       const first = Math.max(0, Math.min(centre, lines) - kMargin);
-      const last = Math.min(lines, Math.max(0, centre) + this.visibleLines() + kMargin);
+      const last = Math.min(lines, Math.max(0, centre) + this.scroll.visible() + kMargin);
       this.setWindow(first, last);
     } else {
       this.refresh();
@@ -156,12 +137,7 @@ class SampleBoxView {
   }
 
   place() {
-    const top = this.topLine();
-    const full = this.box.lineCount() * this.lineHeight;
-    let y;
-    if (full <= kTallest) y = this.first * this.lineHeight;
-    else y = this.scroller.scrollTop + (this.first - top) * this.lineHeight;
-    this.area.style.top = `${y}px`;
+    this.area.style.top = `${this.scroll.y(this.first)}px`;
     this.area.style.height = `${(this.last - this.first) * this.lineHeight}px`;
   }
 
@@ -217,33 +193,14 @@ class SampleBoxView {
     }
     this.linesBefore = undefined;
     this.scrollToCursor();
-    this.changed();
-  }
-
-  changed() {
-    this.area.dispatchEvent(new CustomEvent('sample-changed', {bubbles: true}));
   }
 
   run(command, extend) { this.edit(() => this.box.run(this.C[command], !!extend)); }
 
-  pasteText(text) {
-    let lines = 0;
-    this.edit(() => { lines = this.box.paste(text); });
-    return lines;
-  }
-
-  setText(text) {
-    this.edit(() => this.box.replace(0, this.box.size(), text));
-  }
+  pasteText(text) { this.edit(() => this.box.paste(text)); }
 
   scrollToCursor() {
-    const line = this.box.lineOf(this.box.cursor());
-    const top = this.topLine();
-    const view = this.visibleLines();
-    let want = null;
-    if (line < top) want = line;
-    else if (line >= top + view) want = line - view + 1;
-    if (want !== null) this.scrollToLine(want);
+    if (this.scroll.reveal(this.box.lineOf(this.box.cursor()))) this.render(false);
     // Sideways: the caret in view.
     const caret = this.area.selectionEnd;
     if (document.activeElement === this.area && caret >= 0) {
@@ -256,14 +213,6 @@ class SampleBoxView {
     }
   }
 
-  scrollToLine(line) {
-    const full = this.box.lineCount() * this.lineHeight;
-    const view = this.scroller.clientHeight;
-    if (full <= kTallest) this.scroller.scrollTop = line * this.lineHeight;
-    else this.scroller.scrollTop = (line * this.lineHeight) / ((full - view) / (kTallest - view));
-    this.render(false);
-  }
-
   // A move of `lines` lines (a page), the column kept as far as the line has one.
   movePage(down, extend) {
     this.takeSelection();
@@ -271,12 +220,11 @@ class SampleBoxView {
     const cursor = box.cursor();
     const line = box.lineOf(cursor);
     const column = cursor - box.lineStart(line);
-    const pages = this.visibleLines();
+    const pages = this.scroll.visible();
     const target = Math.max(0, Math.min(box.lineCount() - 1, line + (down ? pages : -pages)));
     const to = Math.min(box.lineStart(target) + column, box.lineEnd(target));
     box.select(extend ? box.anchor() : to, to);
-    const top = Math.floor(this.topLine());
-    this.scrollToLine(Math.max(0, top + (target - line)));
+    this.scroll.scrollTo(Math.max(0, Math.floor(this.scroll.top()) + (target - line)));
     this.render(true, target);
     this.scrollToCursor();
   }
@@ -393,23 +341,15 @@ class SampleBoxView {
   caretPoint() {
     const r = this.scroller.getBoundingClientRect();
     const line = this.box.lineOf(this.box.cursor());
-    const y = r.top + (line - this.topLine() + 1) * this.lineHeight;
+    const y = r.top + (line - this.scroll.top() + 1) * this.lineHeight;
     return [r.left + 8, Math.min(r.bottom, Math.max(r.top, y))];
   }
 
+  // A menu's command runs on the shared text, the clipboard's too (through
+  // the host's copy and pasteFromClipboard).
   menuCommand(command) {
-    const C = this.C;
-    if (command === C.Copy || command === C.Cut) {
-      navigator.clipboard.writeText(this.box.selectedText()).catch(() => {});
-      if (command === C.Cut) this.run('DeleteSelection');
-      return;
-    }
-    if (command === C.Paste) {
-      navigator.clipboard.readText().then((text) => this.pasteText(text)).catch(() => {});
-      return;
-    }
-    this.edit(() => this.box.run(command, false));
     this.area.focus();
+    this.edit(() => this.box.run(command, false));
   }
 
   // The textarea changed by itself: the change, found as the part between
@@ -427,7 +367,6 @@ class SampleBoxView {
     box.select(this.windowStart + caret, this.windowStart + caret);
     this.render(false);
     this.linesBefore = undefined;
-    this.changed();
   }
 }
 

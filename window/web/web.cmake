@@ -12,7 +12,7 @@ target_link_options(mwu-calc-web PRIVATE --bind -fwasm-exceptions -sALLOW_MEMORY
   -sENVIRONMENT=web,worker -sDYNAMIC_EXECUTION=0)
 
 # The page's own files beside the module.
-set(web_files index.html page.css page.js sample_box.js result_list.js worker.js)
+set(web_files index.html page.css page.js tall_scroll.js sample_box.js result_list.js worker.js)
 foreach(file IN LISTS web_files)
   configure_file(web/${file} ${CMAKE_BINARY_DIR}/site/${file} COPYONLY)
 endforeach()
